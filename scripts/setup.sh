@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages frakt needs to build, run and test.
+# Only packages that are missing are installed; nothing else is touched.
+set -euo pipefail
+packages=(
+  build-essential cmake pkg-config git
+  g++ clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsdl2-dev libvterm-dev zlib1g-dev libpng-dev
+  console-data
+  tmux libsixel-bin xvfb xauth
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo -E apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

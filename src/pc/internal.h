@@ -1,0 +1,92 @@
+// Inside the emulated PC: how the service files (one per BIOS/DOS service) and
+// the core meet. Only files of src/pc include this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/host.h"
+#include "pc/pc.h"
+
+// ------------------------------------------------------------ service entries
+// pc_int dispatches by vector to these (core.cpp).
+void pc_video_int(Regs& r);     // 10h   video.cpp
+void pc_keyboard_int(Regs& r);  // 16h   keyboard.cpp
+void pc_printer_int(Regs& r);   // 17h   printer.cpp
+void pc_clock_int(Regs& r);     // 1Ah   clock.cpp
+void pc_dos_int(Regs& r);       // 21h   dos.cpp (console functions in keyboard.cpp)
+void pc_mouse_int(Regs& r);     // 33h   mouse.cpp
+
+// DOS console functions served by the keyboard (called from pc_dos_int).
+void pc_keyboard_dos_07(Regs& r);  // wait for a key, remove it, no echo
+void pc_keyboard_dos_0b(Regs& r);  // input status: AL = FFh key waiting, 00h none
+
+// DOS program execution (21h 4Bh), environment: exec.cpp / env.cpp.
+void pc_exec_int(Regs& r);
+
+// ---------------------------------------------------------- per-service setup
+// Called by pc_init in this order after memory is cleared; each reads its own
+// settings through config.getenv and returns false with a message on a bad one.
+bool pc_video_init(const PcConfig& config, std::string& error);
+bool pc_keyboard_init(const PcConfig& config, std::string& error);
+bool pc_clock_init(const PcConfig& config, std::string& error);
+bool pc_mouse_init(const PcConfig& config, std::string& error);
+bool pc_dos_init(const PcConfig& config, std::string& error);
+bool pc_env_init(const PcConfig& config, std::string& error);
+bool pc_printer_init(const PcConfig& config, std::string& error);
+void pc_dos_shutdown();
+
+// --------------------------------------------------------- the mouse driver's
+// host side: the core applies queued mouse changes through this (mouse.cpp).
+void pc_mouse_host_update(int16_t x, int16_t y, uint8_t buttons);
+bool pc_mouse_present();
+
+// ------------------------------------------------------------ video state
+// Fills the screen record from the video BIOS's state (video.cpp).
+void pc_video_screen(PcScreen& screen);
+bool pc_video_is_text();
+uint8_t pc_video_mode();
+
+// ------------------------------------------------------------ core services
+// Kinds of poll a service reports to the core, for waiting and parking.
+enum class PcPoll : uint8_t {
+    KeyTest,      // 16h 01h: never sleeps (used between drawing blocks)
+    KeyWait,      // 16h 00h or 21h 07h with the buffer empty: blocks
+    KeyStatus,    // 21h 0Bh
+    ShiftRead,    // 16h 02h
+    MouseRead,    // 33h 03h
+    ClockRead,    // 1Ah 00h
+};
+// Services call this at every poll. `empty` says the poll found nothing new
+// (no key, no mouse change). The core applies queued host input, services the
+// front end (presents at most ~60/s), detects idleness (repeated empty polls,
+// or a blocking read with nothing queued) and then sleeps on host input, or in
+// a test parks the program until the test posts input. May throw the exit of
+// a Quit input.
+void pc_poll(PcPoll kind, bool empty);
+
+// Blocks until host input arrives, a descriptor in fds becomes readable, or
+// timeout_ms passes (-1: no limit), servicing the front end meanwhile. Used by
+// the command processor while a shell runs. Returns the poll(2) mask of each fd
+// in revents (may be null when nfds is 0).
+void pc_wait_host(int timeout_ms, const int* fds, int nfds, short* revents);
+
+// Takes the next queued host keystroke directly (bypassing the BIOS ring), for
+// the command processor. False when none is queued. Shift changes before it
+// are applied to the BIOS shift flags.
+bool pc_take_host_key(uint8_t& scan, uint8_t& ch, uint8_t& shift);
+
+// Presents the screen now if the front end is due for a frame.
+void pc_present_if_due();
+
+// Time in milliseconds on the host's monotonic clock (or the manual test clock).
+uint64_t pc_host_ms();
+
+// The keyboard ring in the BIOS data area (keyboard.cpp).
+bool pc_kbd_ring_put(uint8_t scan, uint8_t ch);  // false when the ring is full
+int pc_kbd_ring_count();
+void pc_kbd_set_shift(uint8_t flags);
+uint8_t pc_kbd_shift();
+
+// The PC's configuration as given to pc_init.
+const PcConfig& pc_config();

@@ -1,0 +1,89 @@
+// The emulated PC as the program sees it: software interrupts with a register
+// record, real-mode memory by segment:offset, the C library's heap, buffered
+// binary file streams on the DOS drives, the command-processor call, the DOS
+// environment, the critical-error vector and the process exit.
+//
+// This is the only header of src/pc that the program's layers include.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The registers of one software-interrupt call. DS and ES are host pointers
+// that stand for the segment registers, so that DS:DX, DS:SI, ES:DI, ES:BX, ES:DX
+// name host buffers: the address is (uint8_t*)ds + dx. A caller passing a
+// buffer sets the segment pointer to the buffer and the offset register to 0.
+struct Regs {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0;
+    bool carry = false;
+    void* ds = nullptr;
+    void* es = nullptr;
+
+    uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
+    uint8_t al() const { return static_cast<uint8_t>(ax); }
+    uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }
+    uint8_t bl() const { return static_cast<uint8_t>(bx); }
+    uint8_t ch() const { return static_cast<uint8_t>(cx >> 8); }
+    uint8_t cl() const { return static_cast<uint8_t>(cx); }
+    uint8_t dh() const { return static_cast<uint8_t>(dx >> 8); }
+    uint8_t dl() const { return static_cast<uint8_t>(dx); }
+    void set_ah(uint8_t v) { ax = static_cast<uint16_t>((ax & 0x00FF) | (v << 8)); }
+    void set_al(uint8_t v) { ax = static_cast<uint16_t>((ax & 0xFF00) | v); }
+    void set_bh(uint8_t v) { bx = static_cast<uint16_t>((bx & 0x00FF) | (v << 8)); }
+    void set_bl(uint8_t v) { bx = static_cast<uint16_t>((bx & 0xFF00) | v); }
+    void set_ch(uint8_t v) { cx = static_cast<uint16_t>((cx & 0x00FF) | (v << 8)); }
+    void set_cl(uint8_t v) { cx = static_cast<uint16_t>((cx & 0xFF00) | v); }
+    void set_dh(uint8_t v) { dx = static_cast<uint16_t>((dx & 0x00FF) | (v << 8)); }
+    void set_dl(uint8_t v) { dx = static_cast<uint16_t>((dx & 0xFF00) | v); }
+};
+
+// Software interrupt `vector` (10h video, 16h keyboard, 17h printer, 1Ah clock,
+// 21h DOS, 33h mouse) with the registers in r; the service's answer is left in
+// r. An unknown vector or function leaves r unchanged.
+void pc_int(uint8_t vector, Regs& r);
+
+// Real-mode memory: 1 MiB, addressed as segment:offset (linear address
+// segment × 16 + offset, wrapping at 1 MiB). pc_mem returns a host pointer to
+// the byte; consecutive bytes up to the end of the 1 MiB are contiguous.
+uint8_t* pc_mem(uint16_t segment, uint16_t offset);
+uint8_t pc_peekb(uint16_t segment, uint16_t offset);
+uint16_t pc_peekw(uint16_t segment, uint16_t offset);
+void pc_pokeb(uint16_t segment, uint16_t offset, uint8_t value);
+void pc_pokew(uint16_t segment, uint16_t offset, uint16_t value);
+
+// The C library's heap. Every heap allocation of the program goes through
+// these, so that a test can limit the heap or make the n-th allocation fail.
+void* pc_malloc(std::size_t size);
+void* pc_calloc(std::size_t count, std::size_t size);
+void pc_free(void* block);
+
+// The standard library's buffered binary streams on the DOS drives. Names are
+// DOS names (drive, backslashes, 8.3), resolved against the current DOS drive
+// and directory. Modes as in C: "rb", "wb", "ab", "r+b", "w+b", "a+b".
+struct PcFile;
+PcFile* pc_fopen(const char* name, const char* mode);
+std::size_t pc_fread(void* buffer, std::size_t size, std::size_t count, PcFile* file);
+std::size_t pc_fwrite(const void* buffer, std::size_t size, std::size_t count, PcFile* file);
+int pc_fclose(PcFile* file);  // 0, or -1 when flushing failed
+
+// The DOS environment of the program (COMSPEC and the like); null when unset.
+const char* pc_getenv(const char* name);
+
+// The standard library's command-processor call: runs `line` through the
+// program named by COMSPEC ("COMSPEC /c line" by DOS function 4Bh). Returns
+// the command processor's exit code, or -1 when it could not be started.
+int pc_system(const char* line);
+
+// The critical-error vector (interrupt 24h). The handler receives AX (bit 7 of
+// AH clear for a disk error, AL the drive, 0 = A:), DI (the error code in its
+// low byte), BP and SI, and answers 1 (retry) or 3 (fail: the interrupted DOS
+// call fails with carry set). Null restores the PC's own handling, which fails
+// the call.
+using PcCritHandler = uint8_t (*)(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si);
+void pc_set_crit_handler(PcCritHandler handler);
+PcCritHandler pc_get_crit_handler();
+
+// Ends the program through the normal exit path with the given status: the
+// program's stack unwinds to the PC's entry, open files are flushed and closed
+// and the front end gives the terminal or window back.
+[[noreturn]] void pc_exit(int status);

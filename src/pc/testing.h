@@ -1,0 +1,57 @@
+// Test hooks of the emulated PC: the call record, the test clock, the heap's
+// limit and fault injector, and a way to raise a critical error. Included by
+// the test harness and tests only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/pc.h"
+
+// ------------------------------------------------------------ call record
+struct PcCall {
+    uint8_t vector;
+    Regs in;
+    Regs out;
+};
+void pc_record_calls(bool on);  // clears the record when switched on
+std::vector<PcCall> pc_recorded_calls();
+void pc_clear_calls();
+
+// A function called at the start of every software interrupt (in the
+// program's thread), before the service answers. Null removes it.
+using PcCallHook = void (*)(uint8_t vector, const Regs& in, void* context);
+void pc_set_call_hook(PcCallHook hook, void* context);
+
+// ------------------------------------------------------------ clock
+void pc_clock_set_ticks(uint32_t ticks);  // manual clock: ticks since midnight
+void pc_clock_advance_ticks(uint32_t ticks);
+uint32_t pc_clock_ticks();
+
+// ------------------------------------------------------------ heap
+// 0 = no limit. An allocation that would pass the limit of bytes in use fails.
+void pc_heap_set_limit(std::size_t bytes);
+// The n-th allocation from now fails (1 = the next); 0 switches it off.
+void pc_heap_fail_nth(unsigned long n);
+// Every allocation from the n-th on fails (0 = off).
+void pc_heap_fail_from(unsigned long n);
+struct PcHeapStats {
+    std::size_t bytes_in_use;
+    std::size_t blocks_in_use;
+    unsigned long allocations;  // calls of pc_malloc/pc_calloc so far
+    unsigned long failures;
+};
+PcHeapStats pc_heap_stats();
+
+// ------------------------------------------------------------ critical errors
+// The next DOS call that touches a device raises a critical error with this
+// AX (bit 7 of AH set: not a disk) and DI, as if the device had failed.
+void pc_dos_raise_crit_next(uint16_t ax, uint16_t di);
+
+// ------------------------------------------------------------ parking
+// Test mode: at idle points the program thread parks until input is posted or
+// pc_unpark is called. The harness drives it.
+void pc_test_mode(bool on);
+bool pc_is_parked();
+uint64_t pc_park_generation();  // counts parks

@@ -88,5 +88,10 @@ int pc_kbd_ring_count();
 void pc_kbd_set_shift(uint8_t flags);
 uint8_t pc_kbd_shift();
 
+// The host folder of the current directory of the current DOS drive (dos.cpp),
+// for the command processor's working directory. False when the drive has no
+// folder (an empty diskette drive).
+bool pc_dos_current_host_dir(std::string& out);
+
 // The PC's configuration as given to pc_init.
 const PcConfig& pc_config();

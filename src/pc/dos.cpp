@@ -19,4 +19,4 @@ PcFile* pc_fopen(const char*, const char*) { return nullptr; }
 std::size_t pc_fread(void*, std::size_t, std::size_t, PcFile*) { return 0; }
 std::size_t pc_fwrite(const void*, std::size_t, std::size_t, PcFile*) { return 0; }
 int pc_fclose(PcFile*) { return -1; }
-bool pc_dos_current_host_dir(std::string& out) { out = "."; return true; }
+bool pc_dos_current_host_dir(std::string& out) { out.assign(1, '.'); return true; }

@@ -1,26 +1,65 @@
-// Core of the PC: placeholder until the core is written.
+// Core of the emulated PC: the software-interrupt entry with its call record,
+// setting the machine up, running the program and ending it.
+#include <cctype>
 #include <cstdlib>
-#include <cstring>
+#include <mutex>
 
 #include "pc/internal.h"
 #include "pc/testing.h"
 
 namespace {
-uint8_t g_memory[0x100000];
+
 PcConfig g_config;
 FrontEnd* g_frontend = nullptr;
-struct PcExitSignal { int status; };
+
+// Thrown by pc_exit and caught by pc_run only.
+struct PcExitSignal {
+    int status;
+};
+
+// Only the program's own calls (not those services make of each other) are
+// recorded and hooked.
+thread_local int g_depth = 0;
+struct DepthGuard {
+    DepthGuard() { ++g_depth; }
+    ~DepthGuard() { --g_depth; }
+};
+
+std::mutex g_record_mutex;
+bool g_recording = false;
+std::vector<PcCall> g_calls;
+PcCallHook g_hook = nullptr;
+void* g_hook_context = nullptr;
+
+// Presents now and then while the program draws through the video BIOS, so a
+// long picture shows its progress.
+unsigned g_video_calls = 0;
+
+bool same_word(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
 }  // namespace
 
-uint8_t* pc_mem(uint16_t seg, uint16_t off) { return &g_memory[((uint32_t(seg) << 4) + off) & 0xFFFFF]; }
-uint8_t pc_peekb(uint16_t s, uint16_t o) { return *pc_mem(s, o); }
-uint16_t pc_peekw(uint16_t s, uint16_t o) { return uint16_t(pc_peekb(s, o) | (pc_peekb(s, uint16_t(o + 1)) << 8)); }
-void pc_pokeb(uint16_t s, uint16_t o, uint8_t v) { *pc_mem(s, o) = v; }
-void pc_pokew(uint16_t s, uint16_t o, uint16_t v) { pc_pokeb(s, o, uint8_t(v)); pc_pokeb(s, uint16_t(o + 1), uint8_t(v >> 8)); }
-
 void pc_int(uint8_t vector, Regs& r) {
+    bool outer = g_depth == 0;
+    DepthGuard guard;
+    std::size_t slot = SIZE_MAX;
+    if (outer) {
+        if (g_hook) g_hook(vector, r, g_hook_context);
+        std::lock_guard<std::mutex> lock(g_record_mutex);
+        if (g_recording) {
+            slot = g_calls.size();
+            g_calls.push_back(PcCall{vector, r, r});
+        }
+    }
     switch (vector) {
-    case 0x10: pc_video_int(r); break;
+    case 0x10:
+        pc_video_int(r);
+        if (outer && (++g_video_calls & 0x3FF) == 0) pc_present_if_due();
+        break;
     case 0x16: pc_keyboard_int(r); break;
     case 0x17: pc_printer_int(r); break;
     case 0x1A: pc_clock_int(r); break;
@@ -28,33 +67,100 @@ void pc_int(uint8_t vector, Regs& r) {
     case 0x33: pc_mouse_int(r); break;
     default: break;
     }
+    if (slot != SIZE_MAX) {
+        std::lock_guard<std::mutex> lock(g_record_mutex);
+        if (slot < g_calls.size()) g_calls[slot].out = r;
+    }
 }
 
-void* pc_malloc(std::size_t n) { return std::malloc(n ? n : 1); }
-void* pc_calloc(std::size_t c, std::size_t s) { return std::calloc(c ? c : 1, s ? s : 1); }
-void pc_free(void* p) { std::free(p); }
+void pc_record_calls(bool on) {
+    std::lock_guard<std::mutex> lock(g_record_mutex);
+    if (on) g_calls.clear();
+    g_recording = on;
+}
+
+std::vector<PcCall> pc_recorded_calls() {
+    std::lock_guard<std::mutex> lock(g_record_mutex);
+    return g_calls;
+}
+
+void pc_clear_calls() {
+    std::lock_guard<std::mutex> lock(g_record_mutex);
+    g_calls.clear();
+}
+
+void pc_set_call_hook(PcCallHook hook, void* context) {
+    g_hook = hook;
+    g_hook_context = context;
+}
 
 void pc_exit(int status) { throw PcExitSignal{status}; }
 
 int pc_run(const std::function<void()>& program) {
-    try { program(); } catch (const PcExitSignal& e) { return e.status; }
-    return 0;
+    pc_input_run_state(true);
+    int status = 0;
+    try {
+        program();
+    } catch (const PcExitSignal& e) {
+        status = e.status;
+    } catch (...) {
+        pc_input_run_state(false);
+        throw;
+    }
+    pc_input_run_state(false);
+    return status;
 }
 
-bool pc_config_from_env(PcConfig&, std::string&) { return true; }
-bool pc_init(const PcConfig& c, std::string& e) {
-    g_config = c;
-    std::memset(g_memory, 0, sizeof g_memory);
-    return pc_video_init(c, e) && pc_keyboard_init(c, e) && pc_clock_init(c, e) && pc_mouse_init(c, e) &&
-           pc_dos_init(c, e) && pc_env_init(c, e) && pc_printer_init(c, e);
-}
-void pc_shutdown() { pc_dos_shutdown(); }
 const PcConfig& pc_config() { return g_config; }
-void pc_set_frontend(FrontEnd* f) { g_frontend = f; }
+
+const char* pc_config_getenv(const char* name) {
+    if (g_config.getenv) return g_config.getenv(name);
+    return std::getenv(name);
+}
+
+bool pc_config_from_env(PcConfig& config, std::string& error) {
+    auto get = [&](const char* name) -> const char* {
+        const char* v = config.getenv ? config.getenv(name) : std::getenv(name);
+        return v && *v ? v : nullptr;
+    };
+    if (const char* v = get("FRAKT_ADAPTER")) {
+        if (same_word(v, "color") || same_word(v, "colour")) config.adapter = PcAdapter::Color;
+        else if (same_word(v, "mono")) config.adapter = PcAdapter::Mono;
+        else {
+            error = std::string("FRAKT_ADAPTER=") + v + ": unknown display adapter (use color or mono)";
+            return false;
+        }
+    }
+    if (const char* v = get("FRAKT_MOUSE")) {
+        if (same_word(v, "on")) config.mouse = true;
+        else if (same_word(v, "off")) config.mouse = false;
+        else {
+            error = std::string("FRAKT_MOUSE=") + v + ": unknown value (use on or off)";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pc_init(const PcConfig& config, std::string& error) {
+    g_config = config;
+    pc_memory_reset(config);
+    pc_heap_reset();
+    pc_input_reset();
+    {
+        std::lock_guard<std::mutex> lock(g_record_mutex);
+        g_recording = false;
+        g_calls.clear();
+    }
+    g_hook = nullptr;
+    g_hook_context = nullptr;
+    g_video_calls = 0;
+    return pc_video_init(config, error) && pc_keyboard_init(config, error) && pc_clock_init(config, error) &&
+           pc_mouse_init(config, error) && pc_dos_init(config, error) && pc_env_init(config, error) &&
+           pc_printer_init(config, error);
+}
+
+void pc_shutdown() { pc_dos_shutdown(); }
+
+void pc_set_frontend(FrontEnd* frontend) { g_frontend = frontend; }
 FrontEnd* pc_get_frontend() { return g_frontend; }
-void pc_post_input(const HostInput&) {}
-void pc_poll(PcPoll, bool) {}
-void pc_wait_host(int, const int*, int, short*) {}
-bool pc_take_host_key(uint8_t&, uint8_t&, uint8_t&) { return false; }
-void pc_present_if_due() {}
-uint64_t pc_host_ms() { return 0; }

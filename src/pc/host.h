@@ -99,6 +99,16 @@ FrontEnd* pc_get_frontend();
 
 // Hands one input change to the PC's queue. Thread-safe.
 void pc_post_input(const HostInput& input);
+// Asks the program to end at its next poll, as a Quit input does. Safe to call
+// from a signal handler.
+void pc_request_quit();
+
+// Driver coordinates of the top-left pixel of a text cell, and of a pixel of
+// the current graphics mode (the driver's virtual screen is 640 wide in the
+// 320-pixel modes), for front ends that turn host pointer positions into
+// HostInput::Mouse. Clamped to the virtual screen.
+void pc_mouse_cell_to_driver(int col, int row, int16_t& x, int16_t& y);
+void pc_mouse_pixel_to_driver(int px, int py, int16_t& x, int16_t& y);
 
 // The 8 × 16 code-page-437 font of the PC (256 glyphs of 16 rows, bit 7 the
 // leftmost pixel), loaded from the Debian console font at pc_init (or at the
@@ -108,3 +118,10 @@ const uint8_t* pc_font_8x16();
 // Fills screen with the current display (the PC's video state). For tools and
 // tests; the PC itself calls present.
 void pc_screen_snapshot(PcScreen& screen);
+// Fills the mouse part of a screen record (mouse_visible, mouse_col, ...)
+// from the driver's state; pc_video_screen fills the rest.
+void pc_mouse_screen(PcScreen& screen);
+
+// Presents the screen to the front end now if it changed since the last
+// present (main calls it once more before closing the front end).
+void pc_present_now();

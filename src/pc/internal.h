@@ -38,7 +38,9 @@ void pc_dos_shutdown();
 
 // --------------------------------------------------------- the mouse driver's
 // host side: the core applies queued mouse changes through this (mouse.cpp).
-void pc_mouse_host_update(int16_t x, int16_t y, uint8_t buttons);
+// Returns true when the driver's state changed (so that the program has to
+// read it with 33h 03h before the next change is applied).
+bool pc_mouse_host_update(int16_t x, int16_t y, uint8_t buttons);
 bool pc_mouse_present();
 
 // ------------------------------------------------------------ video state
@@ -84,6 +86,7 @@ uint64_t pc_host_ms();
 
 // The keyboard ring in the BIOS data area (keyboard.cpp).
 bool pc_kbd_ring_put(uint8_t scan, uint8_t ch);  // false when the ring is full
+bool pc_kbd_ring_get(uint16_t& word, bool remove);  // false when the ring is empty
 int pc_kbd_ring_count();
 void pc_kbd_set_shift(uint8_t flags);
 uint8_t pc_kbd_shift();
@@ -95,3 +98,27 @@ bool pc_dos_current_host_dir(std::string& out);
 
 // The PC's configuration as given to pc_init.
 const PcConfig& pc_config();
+// A setting of the PC's environment: config.getenv when set, else the host's.
+const char* pc_config_getenv(const char* name);
+
+// ------------------------------------------------------------ input model
+// Host input waits in one ordered queue and is applied one change at a time:
+// a change is applied only after the program has looked at the state the
+// previous change altered (shift flags by 16h 02h, mouse by 33h 03h, keys by
+// removing them from the ring); consecutive keystrokes fill the ring without
+// waiting. A service that polls calls pc_input_sync(kind) before it computes
+// its answer and pc_poll(kind, empty) after.
+void pc_input_sync(PcPoll kind);
+// The keyboard tells the core that a key was removed from the ring.
+void pc_input_key_removed();
+// A Quit input (window closed, SIGTERM) is waiting: long-running services
+// (the command processor) should wind down; the next pc_poll ends the program.
+bool pc_quit_pending();
+
+// ------------------------------------------------------------ core set-up
+// Each called by pc_init before the services' init functions.
+void pc_memory_reset(const PcConfig& config);  // memory.cpp: clear, BIOS data area
+void pc_heap_reset();                          // heap.cpp: statistics, limit, faults
+void pc_input_reset();                         // input.cpp: queue, waiting, parking
+// pc_run marks the start and the end of a run (for pc_settle).
+void pc_input_run_state(bool running);

@@ -40,6 +40,12 @@ struct Regs {
 // Software interrupt `vector` (10h video, 16h keyboard, 17h printer, 1Ah clock,
 // 21h DOS, 33h mouse) with the registers in r; the service's answer is left in
 // r. An unknown vector or function leaves r unchanged.
+//
+// Flags other than carry do not exist in Regs. Where a service answers in the
+// zero flag, carry stands for it: keyboard 16h 01h (test for a key) returns
+// carry set (= ZF set) and AX = 0 when no key is waiting, else carry clear and
+// AX = the key word (scan code in AH, character in AL), which stays in the
+// keyboard buffer.
 void pc_int(uint8_t vector, Regs& r);
 
 // Real-mode memory: 1 MiB, addressed as segment:offset (linear address

@@ -34,7 +34,7 @@ uint32_t pc_clock_ticks();
 void pc_heap_set_limit(std::size_t bytes);
 // The n-th allocation from now fails (1 = the next); 0 switches it off.
 void pc_heap_fail_nth(unsigned long n);
-// Every allocation from the n-th on fails (0 = off).
+// Every allocation from the n-th from now on fails (1 = the next; 0 = off).
 void pc_heap_fail_from(unsigned long n);
 struct PcHeapStats {
     std::size_t bytes_in_use;
@@ -52,6 +52,23 @@ void pc_dos_raise_crit_next(uint16_t ax, uint16_t di);
 // ------------------------------------------------------------ parking
 // Test mode: at idle points the program thread parks until input is posted or
 // pc_unpark is called. The harness drives it.
+//
+// An idle point is a blocking read (16h 00h, 21h 07h) with nothing queued, or
+// the third empty poll in a row of 21h 0Bh / 33h 03h with no input applied and
+// no key read in between (16h 01h never counts: it is the test between drawing
+// steps). pc_init keeps the test mode.
 void pc_test_mode(bool on);
 bool pc_is_parked();
 uint64_t pc_park_generation();  // counts parks
+// Wakes a parked program without input (after the test moved the clock).
+void pc_unpark();
+// The harness calls this before it starts pc_run on a thread of its own, so
+// that a settle right after the start does not take "not started yet" for
+// "finished".
+void pc_expect_run();
+// Waits until the program has parked at an idle point reached after the latest
+// pc_post_input / pc_unpark / pc_expect_run, or pc_run has returned.
+enum class PcSettle : uint8_t { Parked, Finished, TimedOut };
+PcSettle pc_settle(int timeout_ms);
+// Number of host inputs still waiting in the queue.
+std::size_t pc_input_queued();

@@ -1,0 +1,206 @@
+// Inside the emulated DOS: how its files (dos.cpp dispatch and drives,
+// dos_names.cpp names and aliases, dos_host.cpp confined host access,
+// dos_find.cpp directory search, dos_files.cpp handles and rename) meet.
+// Only the dos*.cpp files and stream.cpp include this.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/internal.h"
+
+// ------------------------------------------------------------ DOS error codes
+constexpr uint16_t DOS_OK = 0;
+constexpr uint16_t DOS_EINVFN = 0x01;  // invalid function
+constexpr uint16_t DOS_ENOENT = 0x02;  // file not found
+constexpr uint16_t DOS_ENOPATH = 0x03;  // path not found
+constexpr uint16_t DOS_EMFILE = 0x04;  // too many open files
+constexpr uint16_t DOS_EACCES = 0x05;  // access denied
+constexpr uint16_t DOS_EBADF = 0x06;  // invalid handle
+constexpr uint16_t DOS_EACCODE = 0x0C;  // invalid access code
+constexpr uint16_t DOS_EDRIVE = 0x0F;  // invalid drive
+constexpr uint16_t DOS_EXDEV = 0x11;  // not same device
+constexpr uint16_t DOS_ENMFILE = 0x12;  // no more files
+constexpr uint16_t DOS_ECRITFAIL = 0x53;  // failed on the critical-error handler's answer
+
+// Critical-error codes (low byte of DI).
+enum : uint8_t {
+    CRIT_WRITE_PROTECT = 0x00,
+    CRIT_NOT_READY = 0x02,
+    CRIT_WRITE_FAULT = 0x0A,
+    CRIT_READ_FAULT = 0x0B,
+    CRIT_GENERAL = 0x0C,
+};
+
+constexpr int DOS_DRIVES = 26;
+constexpr std::size_t DOS_PATH_MAX = 127;   // longest ASCIIZ path a call accepts
+constexpr std::size_t DOS_DIR_MAX = 64;     // "\A\B..." of a directory, leading backslash included
+
+// ------------------------------------------------------------ host descriptor
+// An owned host file descriptor.
+class DosFd {
+public:
+    DosFd() = default;
+    explicit DosFd(int fd) : fd_(fd) {}
+    DosFd(DosFd&& o) noexcept : fd_(o.release()) {}
+    DosFd& operator=(DosFd&& o) noexcept;
+    DosFd(const DosFd&) = delete;
+    DosFd& operator=(const DosFd&) = delete;
+    ~DosFd() { reset(); }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() { int f = fd_; fd_ = -1; return f; }
+    void reset(int fd = -1);
+private:
+    int fd_ = -1;
+};
+
+// ------------------------------------------------------------ names (dos_names.cpp)
+// Code page 437 case mapping as DOS applies it to names.
+uint8_t dos_upcase(uint8_t c);
+uint8_t dos_lowcase(uint8_t c);
+// True when c may stand in an 8.3 name (after upper-casing).
+bool dos_name_char(uint8_t c);
+// Upper-cases and checks one name component ("NAME.EXT", 1..8 + 0..3, or
+// with wildcards * and ? when allowed). "." and ".." are not names. Writes the
+// upper-case form into out.
+bool dos_parse_name(std::string_view in, bool wildcards, std::string& out);
+// The 11-byte blank-padded form of a name or pattern ("*" fills its field
+// with "?"); "." and ".." keep their dots in the name field.
+std::string dos_fcb_form(std::string_view name);
+// Whether an 11-byte name matches an 11-byte pattern ("?" matches anything,
+// blanks too).
+bool dos_fcb_match(std::string_view fcb_name, std::string_view fcb_pattern);
+// The host name a new DOS name gets: lower case, UTF-8.
+std::string dos_host_name_for(std::string_view dos_name);
+
+// One visible entry of a host directory.
+struct DosEntry {
+    std::string host;   // the host's name (a single component)
+    std::string dos;    // its DOS name, upper case (valid name or alias)
+};
+// The DOS names of the host names of one directory (identified by device and
+// inode). Host names seen for the first time get their names in sorted
+// order, valid names before aliases; a name keeps its DOS name for the rest of
+// the run while it exists. Names starting with "." are left out. Returns the
+// entries in DOS-name order.
+std::vector<DosEntry> dos_names_for(uint64_t dev, uint64_t ino, const std::vector<std::string>& host_names);
+void dos_names_reset();
+
+// ------------------------------------------------------------ host access (dos_host.cpp)
+// Opens rel (a host path below root made of host names, "" for root itself)
+// with the kernel's beneath-only resolution. Returns the descriptor or -1 with
+// errno set.
+int dos_open_beneath(int root, const std::string& rel, int flags, unsigned mode = 0);
+// The host names in a directory (not "." and ".."), or errno.
+int dos_read_host_dir(int dirfd, std::vector<std::string>& names);
+// What a host name in a directory is, following links only while they stay
+// below root. Other kinds (devices, pipes, sockets, links leading out or
+// nowhere) are Hidden.
+enum class DosKind : uint8_t { Missing, File, Dir, Hidden };
+struct DosStat {
+    DosKind kind = DosKind::Missing;
+    uint64_t size = 0;
+    std::time_t mtime = 0;
+};
+DosStat dos_stat_beneath(int root, const std::string& rel);
+std::string dos_join(const std::string& rel, const std::string& name);
+
+// ------------------------------------------------------------ drives (dos.cpp)
+struct DosDrive {
+    bool present = false;   // a drive letter the program may select
+    bool diskette = false;  // A: and B: (not ready while their folder is missing)
+    std::string host;       // absolute host folder; empty: nothing in the drive
+    DosFd root;             // fixed drives: opened at start
+    std::vector<std::string> cwd;  // DOS names of the current directory
+};
+DosDrive& dos_drive(int drive);
+int dos_current_drive();
+
+// How a device fault is described to the critical-error handler.
+enum class DosArea : uint8_t { Directory = 2, Data = 3 };
+
+// Starts a DOS call that touches a device: a critical error queued by the
+// test hook is raised here. DOS_OK, or DOS_ECRITFAIL when it was failed.
+uint16_t dos_device_call();
+// Asks the critical-error handler about a failing device: true to retry.
+bool dos_crit(int drive, uint8_t code, bool write, DosArea area);
+// The critical-error code for a host errno, or -1 when it is not a fault of
+// the device (then the call fails with an ordinary DOS error).
+int dos_crit_code(int err, bool write, DosArea area);
+
+// A descriptor of the drive's folder (O_PATH), asking the critical-error
+// handler while a diskette drive is not ready. The descriptor is borrowed for
+// fixed drives and owned for diskettes; use the DosFd's get().
+uint16_t dos_drive_root(int drive, bool write, DosArea area, DosFd& owned, int& root);
+
+// Checks the current directory of a drive against the host (a folder that
+// went away makes its nearest existing parent current) and gives its host
+// path below root. 0, or the errno of a device fault.
+int dos_cwd_fix(int drive, int root, std::string& rel);
+// The drive a path names (its letter, or the current drive); -1 for an
+// invalid drive.
+int dos_path_drive(const char* path);
+
+// A name resolved on a drive.
+struct DosPath {
+    int drive = 0;
+    std::vector<std::string> dos;  // DOS names of the directories, from the root
+    std::string rel;               // host path of that directory below the root
+    std::string name;              // last component (DOS form; may hold wildcards), "" for a directory
+    std::string host_name;         // its host name when it exists
+    DosStat stat;                  // what the last component is (Missing if not found)
+    int root = -1;                 // the drive's folder
+    DosFd owned_root;              // holds root for diskettes
+};
+enum class DosWant : uint8_t {
+    Dir,        // the whole path names a directory (trailing "\" allowed)
+    File,       // directory + one plain name
+    Pattern,    // directory + one name with wildcards
+};
+// Parses a DOS path (from a program buffer, at most DOS_PATH_MAX bytes before
+// its terminator), resolves its directories on the host and looks up the last
+// component. Returns DOS_OK or a DOS error code (3 for a bad or missing
+// directory, 2 for a bad name, 0Fh for an invalid drive, 53h for a failed
+// critical error).
+uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, DosPath& out);
+// Looks up one DOS name in a host directory below root: its host name and
+// kind. An errno for the directory itself; 0 otherwise (out.kind Missing when
+// there is no such name).
+int dos_lookup(int root, const std::string& rel, const std::string& dos_name, std::string& host_name,
+               DosStat& out);
+// Reads the entries of a host directory with their kinds (Hidden ones left out).
+struct DosListed {
+    std::string dos;
+    DosStat stat;
+};
+int dos_list(int root, const std::string& rel, std::vector<DosListed>& out);
+// The "\A\B" form of a directory list ("\" for the root).
+std::string dos_dir_string(const std::vector<std::string>& dos);
+
+// ------------------------------------------------------------ services
+void dos_find_first(Regs& r);   // 4Eh  dos_find.cpp
+void dos_find_next(Regs& r);    // 4Fh
+void dos_find_reset();
+void dos_set_dta(uint8_t* dta);
+uint8_t* dos_dta();
+
+void dos_create(Regs& r);       // 3Ch  dos_files.cpp
+void dos_open(Regs& r);         // 3Dh
+void dos_close(Regs& r);        // 3Eh
+void dos_read(Regs& r);         // 3Fh
+void dos_write(Regs& r);        // 40h
+void dos_delete(Regs& r);       // 41h
+void dos_seek(Regs& r);         // 42h
+void dos_rename(Regs& r);       // 56h
+void dos_files_reset();         // closes every handle
+
+// Streams (stream.cpp): flushes and frees every open stream.
+void dos_streams_close_all();
+
+// Result helpers.
+inline void dos_fail(Regs& r, uint16_t code) { r.ax = code; r.carry = true; }
+inline void dos_ok(Regs& r) { r.carry = false; }

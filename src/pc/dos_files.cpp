@@ -1,0 +1,314 @@
+// DOS file handles (3Ch create, 3Dh open, 3Eh close, 3Fh read, 40h write,
+// 42h seek), delete (41h) and rename (56h). A handle is a host descriptor of
+// a regular file below a drive's folder; a rename never replaces anything.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "pc/dos.h"
+
+namespace {
+
+struct Handle {
+    DosFd fd;
+    int drive = -1;
+    bool read = false, write = false;
+};
+
+// Handles 0-4 are DOS's standard devices; files get 5 and up.
+constexpr int FIRST_FILE = 5;
+constexpr int HANDLES = 20;
+Handle g_handles[HANDLES];
+
+int free_handle() {
+    for (int h = FIRST_FILE; h < HANDLES; ++h)
+        if (!g_handles[h].fd) return h;
+    return -1;
+}
+
+Handle* handle(uint16_t h) {
+    if (h < FIRST_FILE || h >= HANDLES || !g_handles[h].fd) return nullptr;
+    return &g_handles[h];
+}
+
+const char* arg(void* seg, uint16_t off) {
+    return seg ? static_cast<const char*>(seg) + off : nullptr;
+}
+
+// The DOS error for a host failure that is not a device fault.
+uint16_t dos_error_of(int err) {
+    switch (err) {
+    case ENOENT: return DOS_ENOPATH;
+    case EMFILE: case ENFILE: return DOS_EMFILE;
+    default: return DOS_EACCES;
+    }
+}
+
+// What to do after a host failure: true to try again (the handler said
+// retry), false with the DOS error in *code otherwise.
+bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code) {
+    int crit = dos_crit_code(err, write, area);
+    if (crit < 0) {
+        *code = dos_error_of(err);
+        return false;
+    }
+    if (dos_crit(drive, static_cast<uint8_t>(crit), write, area)) return true;
+    *code = DOS_ECRITFAIL;
+    return false;
+}
+
+// Opens an existing regular file; an errno on failure (EACCES for anything
+// that is not a regular file, which is never opened for real: a pipe would
+// block, a device is not the program's).
+int open_file(int root, const std::string& rel, int access, DosFd& out) {
+    DosFd fd(dos_open_beneath(root, rel, access | O_NONBLOCK | O_NOCTTY));
+    if (!fd) return errno == EISDIR ? EACCES : errno;
+    struct stat sb;
+    if (::fstat(fd.get(), &sb) != 0) return errno;
+    if (!S_ISREG(sb.st_mode)) return EACCES;
+    int fl = ::fcntl(fd.get(), F_GETFL);
+    if (fl >= 0) ::fcntl(fd.get(), F_SETFL, fl & ~O_NONBLOCK);
+    out = std::move(fd);
+    return 0;
+}
+
+void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr) {
+    g_handles[h].fd = std::move(fd);
+    g_handles[h].drive = drive;
+    g_handles[h].read = rd;
+    g_handles[h].write = wr;
+    r.ax = static_cast<uint16_t>(h);
+    dos_ok(r);
+}
+
+}  // namespace
+
+void dos_files_reset() {
+    for (auto& h : g_handles) h = Handle{};
+}
+
+void dos_create(Regs& r) {
+    const char* path = arg(r.ds, r.dx);
+    if (r.cx & 0x18) return dos_fail(r, DOS_EACCES);  // no directories or labels this way
+    int h = free_handle();
+    if (h < 0) return dos_fail(r, DOS_EMFILE);
+    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    for (;;) {
+        DosPath p;
+        if (uint16_t e = dos_resolve(path, DosWant::File, true, DosArea::Directory, p)) return dos_fail(r, e);
+        if (p.stat.kind == DosKind::Dir || p.stat.kind == DosKind::Hidden) return dos_fail(r, DOS_EACCES);
+        DosFd fd;
+        int err = 0;
+        if (p.stat.kind == DosKind::File) {
+            err = open_file(p.root, dos_join(p.rel, p.host_name), O_RDWR, fd);
+            if (!err && ::ftruncate(fd.get(), 0) != 0) err = errno;
+        } else {
+            fd.reset(dos_open_beneath(p.root, dos_join(p.rel, dos_host_name_for(p.name)),
+                                      O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+            if (!fd) err = errno;  // EEXIST: something not shown has that host name
+        }
+        if (!err) return install(r, h, std::move(fd), p.drive, true, true);
+        uint16_t code;
+        if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+    }
+}
+
+void dos_open(Regs& r) {
+    const char* path = arg(r.ds, r.dx);
+    int mode = r.al() & 7;
+    if (mode > 2) return dos_fail(r, DOS_EACCODE);
+    static constexpr int ACCESS[] = {O_RDONLY, O_WRONLY, O_RDWR};
+    int h = free_handle();
+    if (h < 0) return dos_fail(r, DOS_EMFILE);
+    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    bool write = mode != 0;
+    for (;;) {
+        DosPath p;
+        if (uint16_t e = dos_resolve(path, DosWant::File, write, DosArea::Directory, p)) return dos_fail(r, e);
+        if (p.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
+        if (p.stat.kind != DosKind::File) return dos_fail(r, DOS_EACCES);  // a directory is no file
+        DosFd fd;
+        int err = open_file(p.root, dos_join(p.rel, p.host_name), ACCESS[mode], fd);
+        if (!err) return install(r, h, std::move(fd), p.drive, mode != 1, mode != 0);
+        uint16_t code;
+        if (!after_failure(err, p.drive, write, DosArea::Directory, &code))
+            return dos_fail(r, code == DOS_ENOPATH ? DOS_ENOENT : code);
+    }
+}
+
+void dos_close(Regs& r) {
+    Handle* f = handle(r.bx);
+    if (!f) return dos_fail(r, DOS_EBADF);
+    *f = Handle{};
+    dos_ok(r);
+}
+
+void dos_read(Regs& r) {
+    Handle* f = handle(r.bx);
+    if (!f) return dos_fail(r, DOS_EBADF);
+    if (!f->read) return dos_fail(r, DOS_EACCES);
+    uint8_t* buf = r.ds ? static_cast<uint8_t*>(r.ds) + r.dx : nullptr;
+    if (!buf && r.cx) return dos_fail(r, DOS_EACCES);
+    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    std::size_t got = 0;
+    while (got < r.cx) {
+        ssize_t n = ::read(f->fd.get(), buf + got, r.cx - got);
+        if (n > 0) {
+            got += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0) break;
+        if (errno == EINTR) continue;
+        uint16_t code;
+        if (after_failure(errno, f->drive, false, DosArea::Data, &code)) continue;
+        if (got && code != DOS_ECRITFAIL) break;
+        return dos_fail(r, code);
+    }
+    r.ax = static_cast<uint16_t>(got);
+    dos_ok(r);
+}
+
+void dos_write(Regs& r) {
+    Handle* f = handle(r.bx);
+    if (!f) return dos_fail(r, DOS_EBADF);
+    if (!f->write) return dos_fail(r, DOS_EACCES);
+    const uint8_t* buf = r.ds ? static_cast<const uint8_t*>(r.ds) + r.dx : nullptr;
+    if (!buf && r.cx) return dos_fail(r, DOS_EACCES);
+    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    off_t pos = ::lseek(f->fd.get(), 0, SEEK_CUR);
+    if (r.cx == 0) {
+        // A write of nothing sets the file's end to the position.
+        for (;;) {
+            if (pos >= 0 && ::ftruncate(f->fd.get(), pos) == 0) break;
+            uint16_t code;
+            if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return dos_fail(r, code);
+        }
+        r.ax = 0;
+        return dos_ok(r);
+    }
+    // Files end at 4 GiB - 1, the largest size DOS can tell.
+    std::size_t want = r.cx;
+    if (pos >= 0 && static_cast<uint64_t>(pos) + want > 0xFFFFFFFFu)
+        want = pos >= 0xFFFFFFFF ? 0 : static_cast<std::size_t>(0xFFFFFFFFu - static_cast<uint64_t>(pos));
+    std::size_t put = 0;
+    while (put < want) {
+        ssize_t n = ::write(f->fd.get(), buf + put, want - put);
+        if (n > 0) {
+            put += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // A full disk is no error for DOS: the call writes what fits.
+        if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+        uint16_t code;
+        if (after_failure(errno, f->drive, true, DosArea::Data, &code)) continue;
+        if (put && code != DOS_ECRITFAIL) break;
+        return dos_fail(r, code);
+    }
+    r.ax = static_cast<uint16_t>(put);
+    dos_ok(r);
+}
+
+void dos_seek(Regs& r) {
+    Handle* f = handle(r.bx);
+    if (!f) return dos_fail(r, DOS_EBADF);
+    uint32_t raw = static_cast<uint32_t>(r.cx) << 16 | r.dx;
+    off_t off;
+    int whence;
+    switch (r.al()) {
+    case 0: whence = SEEK_SET; off = static_cast<off_t>(raw); break;
+    case 1: whence = SEEK_CUR; off = static_cast<int32_t>(raw); break;
+    case 2: whence = SEEK_END; off = static_cast<int32_t>(raw); break;
+    default: return dos_fail(r, DOS_EINVFN);
+    }
+    off_t now = ::lseek(f->fd.get(), off, whence);
+    if (now < 0 || now > static_cast<off_t>(0xFFFFFFFFu)) return dos_fail(r, DOS_EINVFN);
+    r.ax = static_cast<uint16_t>(now);
+    r.dx = static_cast<uint16_t>(static_cast<uint64_t>(now) >> 16);
+    dos_ok(r);
+}
+
+void dos_delete(Regs& r) {
+    const char* path = arg(r.ds, r.dx);
+    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    for (;;) {
+        DosPath p;
+        if (uint16_t e = dos_resolve(path, DosWant::File, true, DosArea::Directory, p)) return dos_fail(r, e);
+        if (p.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
+        if (p.stat.kind != DosKind::File) return dos_fail(r, DOS_EACCES);
+        DosFd dir(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
+        int err = !dir ? errno : ::unlinkat(dir.get(), p.host_name.c_str(), 0) == 0 ? 0 : errno;
+        if (!err) return dos_ok(r);
+        uint16_t code;
+        if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+    }
+}
+
+namespace {
+
+// Renames without ever replacing: RENAME_NOREPLACE, or on a file system that
+// refuses the flag a new link and the removal of the old one.
+int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
+                     bool is_file) {
+    if (::renameat2(old_dir, old_name.c_str(), new_dir, new_name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    int err = errno;
+    if (err != EINVAL || !is_file) return err;
+    if (::linkat(old_dir, old_name.c_str(), new_dir, new_name.c_str(), 0) != 0) return errno;
+    if (::unlinkat(old_dir, old_name.c_str(), 0) != 0) {
+        err = errno;
+        ::unlinkat(new_dir, new_name.c_str(), 0);  // leave things as they were
+        return err;
+    }
+    return 0;
+}
+
+bool starts_with(const std::vector<std::string>& whole, const std::vector<std::string>& prefix) {
+    if (prefix.size() > whole.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if (whole[i] != prefix[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void dos_rename(Regs& r) {
+    const char* from = arg(r.ds, r.dx);
+    const char* to = arg(r.es, r.di);
+    if (!to || !*to) return dos_fail(r, DOS_ENOPATH);
+    int from_drive = dos_path_drive(from), to_drive = dos_path_drive(to);
+    if (from_drive < 0 || to_drive < 0) return dos_fail(r, DOS_ENOPATH);
+    if (from_drive != to_drive) return dos_fail(r, DOS_EXDEV);
+    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    for (;;) {
+        DosPath src, dst;
+        if (uint16_t e = dos_resolve(from, DosWant::File, true, DosArea::Directory, src)) return dos_fail(r, e);
+        if (src.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
+        if (src.stat.kind == DosKind::Hidden) return dos_fail(r, DOS_EACCES);
+        if (uint16_t e = dos_resolve(to, DosWant::File, true, DosArea::Directory, dst)) return dos_fail(r, e);
+        if (dst.stat.kind != DosKind::Missing) return dos_fail(r, DOS_EACCES);  // never replace
+        bool is_file = src.stat.kind == DosKind::File;
+        if (!is_file) {
+            // A directory keeps its place, and the current directory of its
+            // drive (or one below it) keeps its name.
+            std::vector<std::string> whole = src.dos;
+            whole.push_back(src.name);
+            if (src.dos != dst.dos || starts_with(dos_drive(src.drive).cwd, whole)) return dos_fail(r, DOS_EACCES);
+        }
+        DosFd old_dir(dos_open_beneath(src.root, src.rel, O_PATH | O_DIRECTORY));
+        int err = !old_dir ? errno : 0;
+        DosFd new_dir;
+        if (!err) {
+            new_dir.reset(dos_open_beneath(dst.root, dst.rel, O_PATH | O_DIRECTORY));
+            if (!new_dir) err = errno;
+        }
+        if (!err)
+            err = rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), dos_host_name_for(dst.name), is_file);
+        if (!err) return dos_ok(r);
+        if (err == ENOENT) return dos_fail(r, DOS_ENOENT);
+        uint16_t code;
+        if (!after_failure(err, src.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+    }
+}

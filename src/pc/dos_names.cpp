@@ -1,0 +1,212 @@
+// DOS names: upper-case 8.3 names in code page 437, their patterns, and the
+// names the host's files are shown under (their own name when it is a valid
+// DOS name, a short alias otherwise).
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "pc/dos.h"
+#include "support/cp437.h"
+
+namespace {
+
+// Lower-case letters of code page 437 that have a capital of their own.
+constexpr uint8_t CASE_PAIRS[][2] = {
+    {0x81, 0x9A},  // ü Ü
+    {0x82, 0x90},  // é É
+    {0x84, 0x8E},  // ä Ä
+    {0x86, 0x8F},  // å Å
+    {0x87, 0x80},  // ç Ç
+    {0x91, 0x92},  // æ Æ
+    {0x94, 0x99},  // ö Ö
+    {0xA4, 0xA5},  // ñ Ñ
+};
+
+struct DirNames {
+    std::unordered_map<std::string, std::string> by_host;  // host name -> DOS name
+    std::unordered_set<std::string> used;                  // DOS names given out
+};
+std::map<std::pair<uint64_t, uint64_t>, DirNames> g_dirs;
+
+// The DOS name a host name stands for by itself, or "" when it needs an alias.
+std::string own_dos_name(const std::string& host) {
+    std::string cp = utf8_to_cp437(host);
+    if (cp.empty() || cp437_to_utf8(cp) != host) return {};  // not all of it is code page 437
+    std::string out;
+    if (!dos_parse_name(cp, false, out)) return {};
+    // "name." would shed its full stop; such a name is not shown as it is.
+    std::string upper;
+    for (char c : cp) upper += static_cast<char>(dos_upcase(static_cast<uint8_t>(c)));
+    return out == upper ? out : std::string();
+}
+
+// The cleaned-up stem and extension an alias is made from.
+void alias_basis(const std::string& host, std::string& stem, std::string& ext) {
+    std::string cp = utf8_to_cp437(host, '_');
+    std::size_t dot = cp.rfind('.');
+    std::string raw_stem = cp, raw_ext;
+    if (dot != std::string::npos && dot > 0) {
+        raw_stem = cp.substr(0, dot);
+        raw_ext = cp.substr(dot + 1);
+    }
+    auto clean = [](const std::string& raw, std::size_t max) {
+        std::string s;
+        for (char ch : raw) {
+            uint8_t c = static_cast<uint8_t>(ch);
+            if (c == ' ' || c == '.') continue;
+            c = dos_upcase(c);
+            s += dos_name_char(c) ? static_cast<char>(c) : '_';
+            if (s.size() == max) break;
+        }
+        return s;
+    };
+    stem = clean(raw_stem, 8);
+    ext = clean(raw_ext, 3);
+    if (stem.empty()) stem = "_";
+}
+
+std::string make_alias(const std::string& host, const std::unordered_set<std::string>& used) {
+    std::string stem, ext;
+    alias_basis(host, stem, ext);
+    for (unsigned n = 1; n < 10000000; ++n) {
+        std::string suffix = "~" + std::to_string(n);
+        std::string name = stem.substr(0, 8 - suffix.size()) + suffix;
+        if (!ext.empty()) name += "." + ext;
+        if (!used.count(name)) return name;
+    }
+    return {};  // not reached: a directory cannot hold that many names
+}
+
+}  // namespace
+
+uint8_t dos_upcase(uint8_t c) {
+    if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
+    for (const auto& p : CASE_PAIRS)
+        if (p[0] == c) return p[1];
+    return c;
+}
+
+uint8_t dos_lowcase(uint8_t c) {
+    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c - 'A' + 'a');
+    for (const auto& p : CASE_PAIRS)
+        if (p[1] == c) return p[0];
+    return c;
+}
+
+bool dos_name_char(uint8_t c) {
+    if (c >= 'A' && c <= 'Z') return true;
+    if (c >= '0' && c <= '9') return true;
+    if (c >= 0x80) return c != 0xFF;  // FFh shows as a blank
+    switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '(': case ')':
+    case '-': case '@': case '^': case '_': case '`': case '{': case '}': case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool dos_parse_name(std::string_view in, bool wildcards, std::string& out) {
+    out.clear();
+    if (in.empty() || in == "." || in == "..") return false;
+    std::size_t stem = 0, ext = 0;
+    bool dot = false;
+    for (char ch : in) {
+        uint8_t c = dos_upcase(static_cast<uint8_t>(ch));
+        if (c == '.') {
+            if (dot || stem == 0) return false;
+            dot = true;
+            continue;
+        }
+        bool ok = dos_name_char(c) || (wildcards && (c == '*' || c == '?'));
+        if (!ok) return false;
+        if (dot) {
+            if (++ext > 3) return false;
+        } else if (++stem > 8) {
+            return false;
+        }
+        if (dot && ext == 1) out += '.';
+        out += static_cast<char>(c);
+    }
+    return stem > 0;
+}
+
+std::string dos_fcb_form(std::string_view name) {
+    std::string fcb(11, ' ');
+    if (name == "." || name == "..") {
+        fcb.replace(0, name.size(), name);
+        return fcb;
+    }
+    std::size_t dot = name.find('.');
+    auto fill = [&fcb](std::string_view part, std::size_t at, std::size_t width) {
+        for (std::size_t i = 0; i < part.size() && i < width; ++i) {
+            if (part[i] == '*') {
+                for (std::size_t k = i; k < width; ++k) fcb[at + k] = '?';
+                return;
+            }
+            fcb[at + i] = part[i];
+        }
+    };
+    fill(name.substr(0, dot), 0, 8);
+    if (dot != std::string_view::npos) fill(name.substr(dot + 1), 8, 3);
+    return fcb;
+}
+
+bool dos_fcb_match(std::string_view name, std::string_view pattern) {
+    if (name.size() != 11 || pattern.size() != 11) return false;
+    for (std::size_t i = 0; i < 11; ++i)
+        if (pattern[i] != '?' && pattern[i] != name[i]) return false;
+    return true;
+}
+
+std::string dos_host_name_for(std::string_view dos_name) {
+    std::string lower;
+    for (char c : dos_name) lower += static_cast<char>(dos_lowcase(static_cast<uint8_t>(c)));
+    return cp437_to_utf8(lower);
+}
+
+std::vector<DosEntry> dos_names_for(uint64_t dev, uint64_t ino, const std::vector<std::string>& host_names) {
+    DirNames& d = g_dirs[{dev, ino}];
+    std::unordered_set<std::string> present;
+    for (const auto& h : host_names)
+        if (!h.empty() && h[0] != '.') present.insert(h);
+
+    // A vanished name gives its DOS name back; the others keep theirs.
+    for (auto it = d.by_host.begin(); it != d.by_host.end();) {
+        if (present.count(it->first)) {
+            ++it;
+        } else {
+            d.used.erase(it->second);
+            it = d.by_host.erase(it);
+        }
+    }
+
+    std::vector<std::string> fresh;
+    for (const auto& h : present)
+        if (!d.by_host.count(h)) fresh.push_back(h);
+    std::sort(fresh.begin(), fresh.end());
+    std::vector<std::string> need_alias;
+    for (const auto& h : fresh) {
+        std::string own = own_dos_name(h);
+        if (!own.empty() && !d.used.count(own)) {
+            d.by_host.emplace(h, own);
+            d.used.insert(own);
+        } else {
+            need_alias.push_back(h);
+        }
+    }
+    for (const auto& h : need_alias) {
+        std::string alias = make_alias(h, d.used);
+        d.by_host.emplace(h, alias);
+        d.used.insert(alias);
+    }
+
+    std::vector<DosEntry> out;
+    out.reserve(present.size());
+    for (const auto& h : present) out.push_back({h, d.by_host[h]});
+    std::sort(out.begin(), out.end(), [](const DosEntry& a, const DosEntry& b) { return a.dos < b.dos; });
+    return out;
+}
+
+void dos_names_reset() { g_dirs.clear(); }

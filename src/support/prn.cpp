@@ -1,0 +1,74 @@
+// Printer output through the BIOS printer service.
+#include "support/prn.h"
+
+#include "dialog/msg.h"
+#include "pc/pc.h"
+#include "support/cp437.h"
+#include "support/txt.h"
+
+namespace {
+
+// The printer in use (0 = LPT1); every status request sets it.
+int16_t prn_port = 0;
+// Whether prn_map_char applies the German mapping; each prn_text sets it.
+uint8_t prn_mapping = 0;
+
+struct Mapping {
+    uint8_t from, to;
+};
+constexpr Mapping GERMAN[] = {
+    {TXT_UE_LOWER, 0x7D},  // ü }
+    {TXT_AE_LOWER, 0x7B},  // ä {
+    {TXT_AE_UPPER, 0x5B},  // Ä [
+    {TXT_OE_LOWER, 0x7C},  // ö |
+    {TXT_OE_UPPER, 0x5C},  // Ö backslash
+    {TXT_UE_UPPER, 0x5D},  // Ü ]
+    {TXT_SZ, 0x7E},        // ß ~
+};
+
+}  // namespace
+
+uint8_t prn_bios(int request, int ch, int port) {
+    Regs r;
+    r.dx = static_cast<uint16_t>(port);
+    if (request == PRN_PRINT) {
+        r.set_ah(0x00);
+        r.set_al(static_cast<uint8_t>(ch));
+    } else {
+        r.set_ah(0x02);
+        prn_port = static_cast<int16_t>(port);
+    }
+    pc_int(0x17, r);
+    return static_cast<uint8_t>(r.ah() & PRN_ERROR_BITS);
+}
+
+uint8_t prn_select(int port) { return prn_bios(PRN_STATUS, 0, port); }
+
+uint8_t prn_text(const char* text, int map) {
+    prn_mapping = static_cast<uint8_t>(map);
+    uint8_t status = 0;
+    for (const char* p = text; p && *p; ++p)
+        status = prn_bios(PRN_PRINT, prn_map_char(static_cast<uint8_t>(*p)), prn_port);
+    return status;
+}
+
+uint8_t prn_newline() {
+    prn_bios(PRN_PRINT, 13, prn_port);
+    return prn_bios(PRN_PRINT, 10, prn_port);
+}
+
+uint8_t prn_map_char(uint8_t ch) {
+    if (!prn_mapping) return ch;
+    for (const Mapping& m : GERMAN)
+        if (m.from == ch) return m.to;
+    return ch;
+}
+
+int16_t prn_wait_ready(int port) {
+    while (prn_bios(PRN_STATUS, 0, port) != 0) {
+        if (msg_box(0, MSG_ENTER | MSG_ESC, " Drucker streikt "_cp,
+                    " Bitte Drucker einschalten u. Papier einlegen! "_cp, nullptr) == MSG_RESULT_ESC)
+            return 0;
+    }
+    return 1;
+}

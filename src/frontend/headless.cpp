@@ -50,7 +50,7 @@ public:
         // Called with a time-out only when the program waits for input.
         if (timeout_ms <= 0 || quit_posted_) return;
         if (next_ < steps_.size()) {
-            for (const HostInput& in : steps_[next_]) pc_post_input(in);
+            pc_post_inputs(steps_[next_].data(), steps_[next_].size());
             ++next_;
         } else {
             pc_post_input(pc_input_quit());

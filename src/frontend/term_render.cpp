@@ -11,6 +11,8 @@ const uint32_t TERM_CGA_RGB[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+const char TERM_SETUP[] = "\x1b[?1049h\x1b[?25l\x1b[?7l";
+
 namespace {
 
 // The pen after ESC [ 0 m: the terminal's default colours.
@@ -204,6 +206,24 @@ TermCell term_cell(uint8_t ch, uint32_t fg, uint32_t bg, uint8_t flags) {
 
 int term_pc_to_ansi(int pc) {
     return ((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2) | (pc & 8);
+}
+
+std::string term_palette_set(bool linux_console) {
+    static const char hex[] = "0123456789abcdef";
+    auto h2 = [](uint32_t v) { return std::string{hex[(v >> 4) & 15], hex[v & 15]}; };
+    std::string s;
+    for (int pc = 0; pc < 16; ++pc) {
+        const uint32_t c = TERM_CGA_RGB[pc];
+        const int ansi = term_pc_to_ansi(pc);
+        if (linux_console) {
+            s += "\x1b]P";
+            s += "0123456789ABCDEF"[ansi];
+            s += h2(c >> 16) + h2(c >> 8) + h2(c);
+        } else {
+            s += "\x1b]4;" + std::to_string(ansi) + ";rgb:" + h2(c >> 16) + "/" + h2(c >> 8) + "/" + h2(c) + "\x1b\\";
+        }
+    }
+    return s;
 }
 
 uint32_t term_pc_color(int pc, TermColorMode mode) {

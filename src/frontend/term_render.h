@@ -36,6 +36,11 @@ extern const uint32_t TERM_CGA_RGB[16];
 // 6 cyan, 7 white, +8 bright) of a PC colour (1 blue, 2 green, 4 red, ...).
 int term_pc_to_ansi(int pc);
 
+// The bytes that set the terminal's 16 colours to the CGA colours, each at
+// the ANSI index the PC colour is shown with (OSC 4; the Linux console's own
+// sequence when linux_console).
+std::string term_palette_set(bool linux_console);
+
 // A PC colour (0-15) as a terminal colour.
 uint32_t term_pc_color(int pc, TermColorMode mode);
 
@@ -56,6 +61,10 @@ struct TermCursor {
     int shape = 3;
 };
 TermCursor term_text_cursor(const PcScreen& s);
+
+// What the terminal is set to before the first frame: the alternate screen,
+// no cursor, no autowrap (so that the last column never scrolls).
+extern const char TERM_SETUP[];
 
 // What the terminal shows, as far as we know it.
 struct TermRenderer {

@@ -110,7 +110,9 @@ void set_default_and_raise(int sig) {
 }
 
 void on_quit(int sig) {
-    if (g_quit_signals++ == 0) {
+    const sig_atomic_t seen = g_quit_signals;
+    g_quit_signals = seen + 1;
+    if (seen == 0) {
         notify(TERM_NOTIFY_QUIT);
         return;
     }
@@ -231,6 +233,20 @@ void term_signals_install() {
     crash.sa_flags = SA_SIGINFO;
     crash.sa_sigaction = on_crash;
     for (int s : CRASH_SIGNALS) sigaction(s, &crash, &g_old[s]);
+}
+
+void term_signals_reclaim() {
+    if (!g_installed.load()) return;
+    for (int s : QUIT_SIGNALS) {
+        struct sigaction cur;
+        if (sigaction(s, nullptr, &cur) != 0) continue;
+        if (!(cur.sa_flags & SA_SIGINFO) && cur.sa_handler == on_quit) continue;
+        struct sigaction sa;
+        memset(&sa, 0, sizeof sa);
+        sigemptyset(&sa.sa_mask);
+        sa.sa_handler = on_quit;
+        sigaction(s, &sa, &g_old[s]);
+    }
 }
 
 void term_signals_remove() {

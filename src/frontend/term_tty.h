@@ -37,6 +37,10 @@ void term_signals_install();
 // terminal up again after a stop.
 void term_signals_set_bytes(const std::string& off, const std::string& restore, const std::string& resume);
 
+// Takes the quit signals back if someone installed other handlers for them
+// since (their handler becomes the one given back at the end).
+void term_signals_reclaim();
+
 // Puts the previous handlers back.
 void term_signals_remove();
 

@@ -175,7 +175,9 @@ bool pc_dos_init(const PcConfig& config, std::string& error) {
     auto get = [&config](const char* name) -> const char* {
         return config.getenv ? config.getenv(name) : std::getenv(name);
     };
-    const std::string base = config.start_dir.empty() ? host_cwd() : config.start_dir;
+    // Relative mappings are taken from the folder frakt was started in.
+    std::string base = config.start_dir.empty() ? host_cwd() : config.start_dir;
+    if (base[0] != '/') base = host_cwd() + "/" + base;
     for (int d = 0; d < DOS_DRIVES; ++d) {
         char letter = static_cast<char>('A' + d);
         std::string var = std::string("FRAKT_DRIVE_") + letter;
@@ -184,8 +186,11 @@ bool pc_dos_init(const PcConfig& config, std::string& error) {
         DosDrive& drive = g_drives[d];
         drive.diskette = d < 2;
         if (folder.empty()) {
-            if (d == 2) folder = base;
-            else if (!drive.diskette) continue;
+            if (d == 2) {
+                folder = base;
+            } else if (!drive.diskette) {
+                continue;
+            }
         }
         drive.present = true;
         if (folder.empty()) continue;  // an empty diskette drive

@@ -99,11 +99,11 @@ void dos_find_reset() {
 
 void dos_find_first(Regs& r) {
     if (uint16_t e = dos_device_call()) return dos_fail(r, e);
-    const char* spec = r.ds ? static_cast<const char*>(r.ds) + r.dx : nullptr;
+    const char* wanted = r.ds ? static_cast<const char*>(r.ds) + r.dx : nullptr;
     DosPath p;
     std::vector<DosListed> list;
     for (;;) {  // again after a retry: the drive may have been given its folder
-        if (uint16_t e = dos_resolve(spec, DosWant::Pattern, false, DosArea::Directory, p)) return dos_fail(r, e);
+        if (uint16_t e = dos_resolve(wanted, DosWant::Pattern, false, DosArea::Directory, p)) return dos_fail(r, e);
         int err = dos_list(p.root, p.rel, list);
         if (!err) break;
         int code = dos_crit_code(err, false, DosArea::Directory);

@@ -171,9 +171,11 @@ void pc_exec_int(Regs& r) {
 }
 
 int pc_system(const char* line) {
-    if (!line) return -1;
     const char* comspec = pc_getenv("COMSPEC");
-    if (!comspec || !*comspec) return -1;
+    bool have_processor = comspec && *comspec;
+    // As in C: a null line asks whether there is a command processor at all.
+    if (!line) return have_processor ? 1 : 0;
+    if (!have_processor) return -1;
     // The tail: its length, the switch character, "c ", the line and a
     // carriage return, in at most 128 bytes.
     std::size_t text_len = 3 + std::strlen(line);

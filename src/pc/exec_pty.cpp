@@ -3,7 +3,6 @@
 // (through the emulated terminal) and its keys come from the PC's input
 // queue. The PC keeps serving the front end while it waits.
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
@@ -12,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -21,6 +21,12 @@
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
+constexpr uint64_t kBusyWaitEveryMs = 10;
+
+uint64_t steady_ms() {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 void close_fd(int& fd) {
     if (fd >= 0) {
@@ -256,6 +262,7 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
     pc_present_if_due();
 
     bool hung_up = false;
+    uint64_t last_wait = steady_ms();
     for (;;) {
         if (pc_quit_pending()) {
             // The PC is being closed: the shell goes with it.
@@ -287,28 +294,22 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
         }
         shell_term_show(run.term);
         pc_present_if_due();
-        if (busy) continue;
 
-        // Sleep on the terminal, the process's end and host input together.
+        // While the program keeps writing, look after the front end (its
+        // input above all: the key that stops the flood) every few
+        // milliseconds; otherwise sleep on the terminal, the process's end
+        // and host input together.
+        uint64_t now = steady_ms();
+        if (busy && now - last_wait < kBusyWaitEveryMs) continue;
+        last_wait = now;
         int fds[2];
         int nfds = 0;
         if (!hung_up) fds[nfds++] = run.master;
         if (run.pidfd >= 0) fds[nfds++] = run.pidfd;
         short revents[2] = {0, 0};
         bool pending = !shell_term_output(run.term).empty();
-        int timeout = (run.pidfd < 0 || pending) ? 20 : -1;
-        uint64_t before = pc_host_ms();
+        int timeout = busy ? 1 : (run.pidfd < 0 || pending) ? 20 : -1;
         pc_wait_host(timeout, fds, nfds, revents);
-        bool ready = false;
-        for (int i = 0; i < nfds; ++i) ready = ready || revents[i] != 0;
-        if (!ready && pc_host_ms() == before) {
-            // The PC returned without waiting (no input either, or it would
-            // have been taken next round): wait on the descriptors ourselves
-            // for a moment rather than spin.
-            struct pollfd pfd[2];
-            for (int i = 0; i < nfds; ++i) pfd[i] = {fds[i], POLLIN, 0};
-            ::poll(pfd, static_cast<nfds_t>(nfds), 10);
-        }
     }
 
     if (WIFEXITED(run.status)) {

@@ -4,6 +4,7 @@
 // by the program's layers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -99,6 +100,9 @@ FrontEnd* pc_get_frontend();
 
 // Hands one input change to the PC's queue. Thread-safe.
 void pc_post_input(const HostInput& input);
+// Hands several changes at once (one read of the host's input), so that the
+// program cannot run between them.
+void pc_post_inputs(const HostInput* inputs, std::size_t count);
 // Asks the program to end at its next poll, as a Quit input does. Safe to call
 // from a signal handler.
 void pc_request_quit();

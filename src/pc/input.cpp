@@ -29,6 +29,9 @@ namespace {
 constexpr int IDLE_SLICE_MS = 10;
 // Empty polls of 21h 0Bh / 33h 03h in a row after which the program idles.
 constexpr int IDLE_POLLS = 3;
+// Idle polls in a row during which a queued change may wait for the program
+// to look at the previous one, before the program counts as not watching.
+constexpr int STUCK_POLLS = 6;
 // Frames at most every this many milliseconds (~60/s).
 constexpr uint64_t FRAME_MS = 16;
 // The shell's wait counts as idle for the tests after this much quiet.
@@ -51,9 +54,15 @@ pid_t g_wake_pid = 0;
 
 // ------------------------------------------------------- program-thread state
 // What the latest applied change altered and the program has not yet looked at.
+// A shift change counts as seen once the program has read the new flags and
+// then gone on to check for a key: an event loop reads the flags first but
+// acts on them only when no mouse event came before (so a read alone may be
+// dropped), and it checks for keys only after it has acted on them.
 enum class Watch : uint8_t { None, Shift, Key, Mouse };
 Watch g_pending = Watch::None;
+bool g_shift_read = false;  // the pending shift change was read by 16h 02h
 int g_idle_polls = 0;
+int g_stuck_polls = 0;  // idle polls in a row with a change held up
 uint64_t g_last_service_us = 0;
 uint64_t g_last_frame_ms = 0;
 
@@ -115,6 +124,7 @@ bool apply_locked(int waive) {
             if (in.shift != pc_kbd_shift()) {
                 pc_kbd_set_shift(in.shift);
                 g_pending = Watch::Shift;
+                g_shift_read = false;
             }
             break;
         case HostInput::Mouse:
@@ -223,16 +233,26 @@ void sleep_on_input() {
     drain_wake();
 }
 
-// The program waits for input and none can be applied: sleep, or park.
+// The program waits for input: apply what may be applied; if the queue is
+// held up by a change the program does not look at even after several idle
+// polls, let it through; with nothing to apply, sleep, or park.
 void idle() {
     {
         std::lock_guard<std::mutex> lock(g_mu);
-        if (apply_locked(2)) return;  // a change it does not watch: let it through
+        if (apply_locked(0)) {
+            g_stuck_polls = 0;
+            return;
+        }
+        if (!g_queue.empty()) {
+            if (++g_stuck_polls < STUCK_POLLS) return;
+            g_stuck_polls = 0;
+            if (apply_locked(2)) return;
+        }
     }
     present_if_changed();  // the last change reaches the screen before the wait
     if (g_test_mode.load()) {
         std::unique_lock<std::mutex> lock(g_mu);
-        if (!g_queue.empty() && apply_locked(2)) return;  // posted meanwhile
+        if (!g_queue.empty() && apply_locked(0)) return;  // posted meanwhile
         park(lock);
         lock.unlock();
         check_quit();
@@ -247,11 +267,13 @@ void idle() {
 
 // ------------------------------------------------------------ the input rule
 
-void pc_post_input(const HostInput& input) {
+void pc_post_inputs(const HostInput* inputs, std::size_t count) {
     {
         std::lock_guard<std::mutex> lock(g_mu);
-        if (input.kind == HostInput::Quit) g_quit = true;
-        else g_queue.push_back(input);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (inputs[i].kind == HostInput::Quit) g_quit = true;
+            else g_queue.push_back(inputs[i]);
+        }
         g_queued = g_queue.size();
         ++g_post_count;
         g_settle_after = g_park_gen;
@@ -259,6 +281,8 @@ void pc_post_input(const HostInput& input) {
     g_cv.notify_all();
     wake_program();
 }
+
+void pc_post_input(const HostInput& input) { pc_post_inputs(&input, 1); }
 
 void pc_request_quit() {
     g_quit = true;
@@ -283,21 +307,26 @@ void pc_poll(PcPoll kind, bool empty) {
     bool may_idle = false;
     switch (kind) {
     case PcPoll::ShiftRead:
-        if (g_pending == Watch::Shift) g_pending = Watch::None;
+        if (g_pending == Watch::Shift) g_shift_read = true;
         if (!empty) g_idle_polls = 0;
         break;
     case PcPoll::MouseRead:
         if (g_pending == Watch::Mouse) g_pending = Watch::None;
-        [[fallthrough]];
+        if (!empty) g_idle_polls = 0;
+        else if (g_idle_polls < IDLE_POLLS) ++g_idle_polls;
+        may_idle = g_idle_polls >= IDLE_POLLS;
+        break;
     case PcPoll::KeyStatus:
+        if (g_pending == Watch::Shift && g_shift_read) g_pending = Watch::None;
         if (!empty) g_idle_polls = 0;
         else if (g_idle_polls < IDLE_POLLS) ++g_idle_polls;
         may_idle = g_idle_polls >= IDLE_POLLS;
         break;
     case PcPoll::KeyWait:
-        may_idle = empty;
+    case PcPoll::KeyTest:  // between drawing steps: never waits
+        if (g_pending == Watch::Shift && g_shift_read) g_pending = Watch::None;
+        may_idle = kind == PcPoll::KeyWait && empty;
         break;
-    case PcPoll::KeyTest:   // between drawing steps: never waits
     case PcPoll::ClockRead:
         break;
     }
@@ -464,7 +493,9 @@ void pc_input_reset() {
     }
     g_quit = false;
     g_pending = Watch::None;
+    g_shift_read = false;
     g_idle_polls = 0;
+    g_stuck_polls = 0;
     g_last_service_us = 0;
     g_last_frame_ms = 0;
     g_shown = ShownScreen{};

@@ -104,9 +104,11 @@ const char* pc_config_getenv(const char* name);
 // ------------------------------------------------------------ input model
 // Host input waits in one ordered queue and is applied one change at a time:
 // a change is applied only after the program has looked at the state the
-// previous change altered (shift flags by 16h 02h, mouse by 33h 03h, keys by
-// removing them from the ring); consecutive keystrokes fill the ring without
-// waiting. A service that polls calls pc_input_sync(kind) before it computes
+// previous change altered (shift flags: read by 16h 02h and then a key check
+// made; mouse: 33h 03h, 05h, 06h or 0Bh; keys: removed from the ring);
+// consecutive keystrokes fill the ring without waiting. A program that is not
+// watching (it only tests for keys with 16h 01h, blocks on a key, or has gone
+// idle) does not hold the queue up. A service that polls calls pc_input_sync(kind) before it computes
 // its answer and pc_poll(kind, empty) after.
 void pc_input_sync(PcPoll kind);
 // The keyboard tells the core that a key was removed from the ring.

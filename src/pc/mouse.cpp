@@ -124,7 +124,7 @@ void button_info(Regs& r, bool press) {
 
 void pc_mouse_int(Regs& r) {
     if (!g_present) {
-        if (r.ax == 0) r.ax = 0;  // reset: no driver answers
+        // Reset finds no driver: AX stays 0, and nothing else answers.
         return;
     }
     follow_mode();

@@ -47,11 +47,11 @@ void dir_set_dta(void* buffer) {
     pc_int(0x21, r);
 }
 
-int dir_find_first(const char* spec, uint16_t attr) {
+int dir_find_first(const char* search, uint16_t attr) {
     Regs r;
     r.set_ah(0x4E);
     r.cx = attr;
-    r.ds = const_cast<char*>(spec);
+    r.ds = const_cast<char*>(search);
     r.dx = 0;
     pc_int(0x21, r);
     return r.carry ? 0 : 1;

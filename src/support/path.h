@@ -52,9 +52,9 @@ void drv_set_current(int drive); // low 8 bits used; an invalid drive changes no
 // ------------------------------------------------------------ directories
 // The buffer (at least 44 bytes, e.g. a DirDta) DOS writes found entries into.
 void dir_set_dta(void* buffer);
-// 1 when an entry matching spec (with attribute mask attr) was found and
-// written into the DTA, 0 otherwise.
-int dir_find_first(const char* spec, uint16_t attr);
+// 1 when an entry matching the search name (with wildcards; attribute mask
+// attr) was found and written into the DTA, 0 otherwise.
+int dir_find_first(const char* search, uint16_t attr);
 int dir_find_next();
 // Changes the current directory (of the drive the path names, or of the
 // current drive): 1 done, 0 failed.

@@ -121,7 +121,7 @@ struct Harness::Impl {
                 release.insert(release.end(), t.inputs.begin(), t.inputs.end());
             }
         }
-        for (const HostInput& i : release) pc_post_input(i);
+        if (!release.empty()) pc_post_inputs(release.data(), release.size());
     }
 
     void join() {
@@ -260,7 +260,7 @@ Harness& Harness::post_key(const std::string& name) {
         ADD_FAILURE() << error;
         return *this;
     }
-    for (const HostInput& i : in) pc_post_input(i);
+    pc_post_inputs(in.data(), in.size());
     return *this;
 }
 
@@ -311,6 +311,19 @@ Harness& Harness::post(const HostInput& input) {
         impl_->buttons = input.buttons;
     }
     pc_post_input(input);
+    return *this;
+}
+
+Harness& Harness::post(const std::vector<HostInput>& inputs) {
+    for (const HostInput& input : inputs) {
+        if (input.kind == HostInput::Shift) impl_->shift = input.shift;
+        if (input.kind == HostInput::Mouse) {
+            impl_->mouse_x = input.x;
+            impl_->mouse_y = input.y;
+            impl_->buttons = input.buttons;
+        }
+    }
+    pc_post_inputs(inputs.data(), inputs.size());
     return *this;
 }
 

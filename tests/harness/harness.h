@@ -86,6 +86,9 @@ public:
     // Post without settling (several changes arriving together).
     Harness& post_key(const std::string& name);
     Harness& post(const HostInput& input);
+    // Several changes arriving in one read of the host's input: the program
+    // does not run between them.
+    Harness& post(const std::vector<HostInput>& inputs);
     // Releases the inputs when the program makes a PC call for which `when`
     // is true (checked in the program thread before the service answers), e.g.
     // at the first 16h 01h in mode 19. Once.

@@ -48,7 +48,9 @@ TEST_F(ClockTest, HostClockCountsFromLocalMidnight) {
     double expected = secs * 1193180.0 / 65536.0;
     double got = ticks_of(call(0x1A, 0));
     // Allow for a second boundary and midnight itself.
-    if (secs > 5 && secs < 86395) EXPECT_NEAR(got, expected, 40.0);
+    if (secs > 5 && secs < 86395) {
+        EXPECT_NEAR(got, expected, 40.0);
+    }
     uint64_t t0 = pc_host_ms();
     EXPECT_LE(pc_host_ms() - t0, 1000u);
 }

@@ -26,6 +26,7 @@ protected:
         config.manual_clock = true;
         config.getenv = [](const char*) -> const char* { return nullptr; };
         std::string error;
+        pc_test_mode(false);  // services run on the test's thread: nothing parks
         ASSERT_TRUE(pc_init(config, error)) << error;
     }
 

@@ -20,9 +20,12 @@ TEST_F(CoreTest, MemoryIsAddressedBySegmentAndOffsetAndWrapsAt1MiB) {
     EXPECT_EQ(pc_peekb(0x2000, 0x0101), 0xBE);
     EXPECT_EQ(pc_mem(0x2000, 0x0101), pc_mem(0x2000, 0x0100) + 1);
     // A word at the very end of the 1 MiB wraps its high byte to address 0.
-    pc_pokew(0xF000, 0xFFFF, 0x1122);
+    pc_pokew(0xFFFF, 0x000F, 0x1122);
     EXPECT_EQ(pc_peekb(0x0000, 0x0000), 0x11);
-    EXPECT_EQ(pc_peekw(0xF000, 0xFFFF), 0x1122);
+    EXPECT_EQ(pc_peekw(0xFFFF, 0x000F), 0x1122);
+    // A word at offset FFFFh wraps within its segment, as on the 8086.
+    pc_pokew(0x3000, 0xFFFF, 0x3344);
+    EXPECT_EQ(pc_peekb(0x3000, 0x0000), 0x33);
 }
 
 TEST_F(CoreTest, BiosDataAreaDependsOnTheAdapter) {
@@ -122,7 +125,6 @@ TEST_F(CoreTest, QuitInputEndsTheProgramAtItsNextPoll) {
 
 TEST_F(CoreTest, InitStartsAfresh) {
     pc_record_calls(true);
-    pc_set_call_hook([](uint8_t, const Regs&, void*) { ADD_FAILURE() << "hook survived pc_init"; }, nullptr);
     pc_pokeb(0x5000, 0, 0x77);
     post({key(0x1E61), key(0x3062)});
     call(0x21, 0x0B00);  // applies both keys
@@ -130,6 +132,7 @@ TEST_F(CoreTest, InitStartsAfresh) {
     pc_heap_set_limit(10);
     pc_clock_set_ticks(500);
     pc_post_input(pc_input_quit());
+    pc_set_call_hook([](uint8_t, const Regs&, void*) { ADD_FAILURE() << "hook survived pc_init"; }, nullptr);
 
     boot();
     EXPECT_EQ(pc_peekb(0x5000, 0), 0);

@@ -64,9 +64,9 @@ TEST_F(DosConfine, NothingOutsideCanBeListedOrEntered) {
     const char* dirs[] = {"OUT", "ETC", "SUB\\UP2", "ABSIN", "..", "\\..", "LOOP"};
     for (const char* d : dirs) {
         EXPECT_EQ(chdir(d), 3) << d;
-        std::string spec = std::string(d) + "\\*.*";
+        std::string wanted = std::string(d) + "\\*.*";
         uint16_t e = 0;
-        EXPECT_TRUE(names(spec.c_str(), 0x10, &e).empty()) << d;
+        EXPECT_TRUE(names(wanted.c_str(), 0x10, &e).empty()) << d;
         EXPECT_EQ(e, 3) << d;
     }
     EXPECT_EQ(getcwd(), "");

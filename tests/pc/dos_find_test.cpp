@@ -132,7 +132,7 @@ TEST_F(DosFind, AttributeMasks) {
     put(c / "sub" / "x.dat", "");
     boot_ok();
     struct Case {
-        const char* spec;
+        const char* wanted;
         uint16_t attr;
         Names want;
     };
@@ -150,7 +150,7 @@ TEST_F(DosFind, AttributeMasks) {
         {"sub", 0x10, {"SUB"}},
         {"sub", 0x00, {}},
     };
-    for (const auto& k : cases) EXPECT_EQ(names(k.spec, k.attr), k.want) << k.spec << " " << k.attr;
+    for (const auto& k : cases) EXPECT_EQ(names(k.wanted, k.attr), k.want) << k.wanted << " " << k.attr;
     for (const auto& e : find("*.*", 0x10)) {
         if (e.name == "SUB") {
             EXPECT_EQ(e.attr, 0x10);
@@ -170,7 +170,7 @@ TEST_F(DosFind, SearchErrors) {
     put(c / "file.dat", "");
     boot_ok();
     struct Case {
-        const char* spec;
+        const char* wanted;
         uint16_t error;
     };
     const Case cases[] = {
@@ -180,8 +180,8 @@ TEST_F(DosFind, SearchErrors) {
     };
     for (const auto& k : cases) {
         uint16_t e = 99;
-        find(k.spec, 0x10, &e);
-        EXPECT_EQ(e, k.error) << k.spec;
+        find(k.wanted, 0x10, &e);
+        EXPECT_EQ(e, k.error) << k.wanted;
     }
     uint8_t fresh[44] = {};
     set_dta(fresh);
@@ -242,11 +242,11 @@ TEST_F(DosFind, SearchesInTwoDtasRunSideBySide) {
     for (const char* n : {"a1", "a2", "a3", "b1", "b2"}) put(c / n, "");
     boot_ok();
     uint8_t one[44], two[44];
-    auto first = [](uint8_t* dta, const char* spec) {
+    auto first = [](uint8_t* dta, const char* wanted) {
         set_dta(dta);
         Regs r;
         r.set_ah(0x4E);
-        r.ds = const_cast<char*>(spec);
+        r.ds = const_cast<char*>(wanted);
         return !dos(r).carry;
     };
     auto next = [](uint8_t* dta) {

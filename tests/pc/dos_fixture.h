@@ -34,8 +34,8 @@ protected:
     std::map<std::string, std::string> env;
 
     void SetUp() override {
-        char pattern[] = "/tmp/frakt-dos-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "frakt-dos-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         tmp = pattern;
         c = tmp / "c";
         outside = tmp / "outside";
@@ -147,14 +147,14 @@ protected:
     }
     // Every entry a search finds, in the order found; *error gets find
     // first's error code.
-    static std::vector<Entry> find(const char* spec, uint16_t attr, uint16_t* error = nullptr) {
+    static std::vector<Entry> find(const char* wanted, uint16_t attr, uint16_t* error = nullptr) {
         uint8_t dta[44];
         set_dta(dta);
         std::vector<Entry> out;
         Regs r;
         r.set_ah(0x4E);
         r.cx = attr;
-        r.ds = const_cast<char*>(spec);
+        r.ds = const_cast<char*>(wanted);
         r = dos(r);
         if (error) *error = err(r);
         while (!r.carry) {
@@ -165,9 +165,9 @@ protected:
         }
         return out;
     }
-    static std::set<std::string> names(const char* spec, uint16_t attr, uint16_t* error = nullptr) {
+    static std::set<std::string> names(const char* wanted, uint16_t attr, uint16_t* error = nullptr) {
         std::set<std::string> out;
-        for (const auto& e : find(spec, attr, error)) out.insert(e.name);
+        for (const auto& e : find(wanted, attr, error)) out.insert(e.name);
         return out;
     }
 

@@ -2,6 +2,7 @@
 // pseudo-terminal, its screen is the text screen, the PC's keys reach it, and
 // nothing of it is left behind when it ends.
 #include <dirent.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "harness/harness.h"
+#include "pc/internal.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
@@ -147,6 +149,58 @@ FRAKT_SCENARIO(Shell, CtrlCInterruptsTheShellsCommandNotThePc) {
     EXPECT_EQ(result, 4);
 }
 
+// A front end whose keystrokes arrive on a pipe, read only when the PC
+// services it.
+class PipeFrontEnd : public FrontEnd {
+public:
+    PipeFrontEnd() { (void)!::pipe(fds_); }
+    ~PipeFrontEnd() override {
+        ::close(fds_[0]);
+        ::close(fds_[1]);
+    }
+    bool open(std::string&) override { return true; }
+    void present(const PcScreen&) override {}
+    int input_fd() override { return fds_[0]; }
+    void read_input(int) override {
+        struct pollfd p = {fds_[0], POLLIN, 0};
+        while (::poll(&p, 1, 0) > 0) {
+            HostInput in;
+            if (::read(fds_[0], &in, sizeof in) != sizeof in) break;
+            pc_post_input(in);
+        }
+    }
+    void close() override {}
+    void press(const std::string& name) {
+        for (const HostInput& in : Harness::inputs_for(name)) (void)!::write(fds_[1], &in, sizeof in);
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+FRAKT_SCENARIO(Shell, KeysGetThroughWhileTheShellFloodsTheScreen) {
+    Harness h(shell_options());
+    PipeFrontEnd fe;
+    pc_set_frontend(&fe);
+    int result = -2;
+    h.start([&] { result = pc_system("command"); });
+    ASSERT_TRUE(wait_for(h, [&] { return screen_has(h, "$"); })) << h.screen_text();
+    // No settling in between: the program does not rest while the flood runs,
+    // and the key that ends it comes the way a terminal's keys come.
+    for (const char* k : {"y", "e", "s", "Enter"}) h.post_key(k);
+    ::usleep(300 * 1000);
+    fe.press("Ctrl+C");
+    auto prompt_back = [&] {
+        return rtrim(h.row_text(24)) == "$" || rtrim(h.row_text(23)) == "$";
+    };
+    ASSERT_TRUE(wait_for(h, prompt_back, 10000)) << h.screen_text();
+    EXPECT_EQ(rtrim(h.row_text(10)), "y");
+    type_line(h, "exit 0");
+    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    EXPECT_EQ(result, 0);
+    pc_set_frontend(nullptr);
+}
+
 FRAKT_SCENARIO(Shell, APasteReachesTheShellWhole) {
     Harness h(shell_options());
     int result = -2;
@@ -239,15 +293,26 @@ FRAKT_SCENARIO(Shell, KeysReachTheShellAsTheTerminalSendsThem) {
 
 FRAKT_SCENARIO(Shell, LinesRunInTheCurrentDosFolderAndReturnTheirCode) {
     Harness h(shell_options());
+    std::filesystem::create_directory(h.host_path("sub"));
+    Regs r;
+    r.ax = 0x3B00;  // change directory
+    r.ds = const_cast<char*>("\\SUB");
+    r.dx = 0;
+    pc_int(0x21, r);
+    ASSERT_FALSE(r.carry);
     int result = -2;
-    h.start([&] { result = pc_system("pwd > wo.txt; exit 7"); });
+    h.start([&] { result = pc_system("pwd > wo.txt; cd ..; exit 7"); });
     ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
     EXPECT_EQ(result, 7);
-    std::string where = h.read_file("wo.txt");
+    std::string where = h.read_file("sub/wo.txt");
     // The shell may report the folder by the name it was given or resolved.
-    EXPECT_TRUE(where == h.c_dir().string() + "\n" ||
-                where == std::filesystem::canonical(h.c_dir()).string() + "\n")
-        << where << " in " << h.c_dir();
+    std::filesystem::path sub = h.host_path("sub");
+    EXPECT_TRUE(where == sub.string() + "\n" || where == std::filesystem::canonical(sub).string() + "\n")
+        << where << " in " << sub;
+    // The shell's cd stays the shell's.
+    std::string dos_dir;
+    ASSERT_TRUE(pc_dos_current_host_dir(dos_dir));
+    EXPECT_EQ(std::filesystem::canonical(dos_dir), std::filesystem::canonical(sub));
 }
 
 FRAKT_SCENARIO(Shell, AProcessorThatCannotStartFailsCleanly) {
@@ -263,6 +328,7 @@ FRAKT_SCENARIO(Shell, AProcessorThatCannotStartFailsCleanly) {
         Harness h(shell_options(c.comspec));
         if (c.comspec.empty()) {
             EXPECT_EQ(pc_getenv("COMSPEC"), nullptr);
+            EXPECT_EQ(pc_system(nullptr), 0);  // no command processor at all
         }
         int fds = open_descriptors();
         std::vector<uint8_t> before = h.cells();
@@ -317,6 +383,7 @@ FRAKT_SCENARIO(Shell, TooLongALineOrTooLittleMemoryFailsBeforeStarting) {
         while (l.size() < n) l += 'x';
         return l;
     };
+    EXPECT_EQ(pc_system(nullptr), 1);  // there is a command processor
     int result = -2;
     std::string fits = line_of(123), too_long = line_of(124);
     h.start([&] { result = pc_system(fits.c_str()); });

@@ -38,8 +38,11 @@ TEST_F(HeapTest, LimitRefusesWhatWouldPassIt) {
     EXPECT_EQ(pc_malloc(1), nullptr);
     EXPECT_EQ(pc_heap_stats().failures, 2u);
     pc_free(a);
-    EXPECT_NE(pc_malloc(1), nullptr) << "freeing makes room again";
+    void* c = pc_malloc(1);
+    EXPECT_NE(c, nullptr) << "freeing makes room again";
     EXPECT_EQ(pc_malloc(SIZE_MAX), nullptr);
+    pc_free(b);
+    pc_free(c);
 }
 
 TEST_F(HeapTest, NthAndFromFailuresCountFromNow) {

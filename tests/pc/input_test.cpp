@@ -3,6 +3,9 @@
 // flags, "a key is waiting", mouse state) sees every change in order even when
 // the front end delivers several at once. Also: where the program waits, and
 // how the front end is shown the screen.
+#include <poll.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,7 +116,7 @@ FRAKT_SCENARIO(InputModel, ChangesDeliveredTogetherAreSeenOneByOneInOrder) {
         {"a click while Alt is held", {S(8), M(80, 40, 1), M(80, 40, 0), S(0)},
          "alt-down down:10,5 up:10,5 move:10,5 alt-up"},
         {"a key between press and release", {M(80, 40, 1), K(0x1C0D), M(80, 40, 0)},
-         "down:10,5 key:1C0D up:10,5 move:10,5"},
+         "down:10,5 move:10,5 key:1C0D up:10,5"},
         {"the right button alone", {M(320, 100, 2), M(320, 100, 0)}, ""},
         {"a paste longer than the keyboard buffer", paste, paste_seen.c_str()},
     };
@@ -122,8 +125,9 @@ FRAKT_SCENARIO(InputModel, ChangesDeliveredTogetherAreSeenOneByOneInOrder) {
         std::vector<std::string> log;
         h.start([&] { watch(log); });
         ASSERT_FALSE(h.done()) << c.name;
-        for (const HostInput& in : c.inputs) h.post(in);
-        h.post(K(0x011B));
+        std::vector<HostInput> all = c.inputs;
+        all.push_back(K(0x011B));
+        h.post(all);
         h.settle();
         EXPECT_TRUE(h.done()) << c.name;
         EXPECT_EQ(joined(log), c.seen) << c.name;
@@ -289,3 +293,55 @@ TEST_F(PresentTest, AProgramThatDrawsAndTestsForKeysIsShownAtMostSixtyTimesASeco
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ the shell's wait
+
+namespace {
+
+using WaitHostTest = PcTest;
+
+TEST_F(WaitHostTest, ReturnsForAReadableDescriptorForInputAndAtTheTimeOut) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    short revents[1] = {-1};
+    pc_wait_host(0, &fds[0], 1, revents);  // nothing there: returns at once
+    EXPECT_EQ(revents[0], 0);
+
+    ASSERT_EQ(write(fds[1], "x", 1), 1);
+    pc_wait_host(-1, &fds[0], 1, revents);
+    EXPECT_TRUE(revents[0] & POLLIN);
+
+    char c;
+    ASSERT_EQ(read(fds[0], &c, 1), 1);
+    pc_post_input(K(0x1E61));
+    pc_wait_host(-1, &fds[0], 1, revents);  // host input ends the wait
+    EXPECT_EQ(revents[0], 0);
+    uint8_t scan, ch, flags;
+    EXPECT_TRUE(pc_take_host_key(scan, ch, flags));
+    EXPECT_EQ(ch, 'a');
+
+    pc_wait_host(30, &fds[0], 1, revents);  // a time-out with nothing at all
+    EXPECT_EQ(revents[0], 0);
+    pc_request_quit();
+    EXPECT_TRUE(pc_quit_pending());
+    pc_wait_host(-1, &fds[0], 1, revents);  // a quit ends it too, without throwing
+    close(fds[0]);
+    close(fds[1]);
+}
+
+}  // namespace
+
+FRAKT_SCENARIO(InputModel, AShellWaitingOnlyForInputParksForTheTest) {
+    Harness h;
+    uint8_t got = 0;
+    h.start([&] {
+        uint8_t scan, ch, flags;
+        while (!pc_take_host_key(scan, ch, flags)) pc_wait_host(-1, nullptr, 0, nullptr);
+        got = ch;
+    });
+    ASSERT_FALSE(h.done());
+    EXPECT_TRUE(pc_is_parked());
+    h.key("q");
+    EXPECT_TRUE(h.done());
+    EXPECT_EQ(got, 'q');
+}

@@ -54,7 +54,7 @@ TEST_F(KeyboardTest, RingLivesInTheBiosDataAreaAndHoldsFifteenKeys) {
     // Reading and writing past the end of the buffer wraps to its start.
     for (int i = 0; i < 15; ++i) ASSERT_EQ(call(0x16, 0x0000).al(), 'a' + i);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(pc_kbd_ring_put(0x20, uint8_t('A' + i)));
-    EXPECT_EQ(pc_peekw(0x40, 0x1C), 0x20);  // tail wrapped: 0x3C -> 0x1E -> 0x20 ...
+    EXPECT_EQ(pc_peekw(0x40, 0x1C), 0x22);  // the tail wrapped: 3Ch, 1Eh, 20h, 22h
     for (int i = 0; i < 3; ++i) EXPECT_EQ(call(0x16, 0x0000).al(), 'A' + i);
     EXPECT_EQ(pc_kbd_ring_count(), 0);
 }

@@ -180,8 +180,7 @@ TEST_F(PathServices, ApplyWhatWasTyped) {
         std::strcpy(mask, "*.dat");
         EXPECT_EQ(path_apply(path, mask), k.result) << k.typed;
         EXPECT_STREQ(mask, k.mask) << k.typed;
-        if (k.path) EXPECT_STREQ(path, k.path) << k.typed;
-        else EXPECT_STREQ(path, k.typed) << k.typed;
+        EXPECT_STREQ(path, k.path ? k.path : k.typed) << k.typed;
         if (std::string(k.now) == "A:\\") {
             EXPECT_EQ(drv_get_current(), 0);
         } else {
@@ -192,23 +191,25 @@ TEST_F(PathServices, ApplyWhatWasTyped) {
 }
 
 TEST_F(PathServices, TheLongestTypedPathFitsTheBuffers) {
-    // 80 characters typed: the result never passes the 81-byte buffers.
+    // The deepest directory DOS allows (64 characters) and a name of eight:
+    // the full path never passes the 81-byte buffers.
     fs::path p = c;
     std::string typed;
     for (int i = 0; i < 6; ++i) {
-        p /= "dir" + std::to_string(i) + "xxxxx";
-        typed += "dir" + std::to_string(i) + "xxxxx\\";
+        p /= "dir" + std::to_string(i) + "xxxx";
+        typed += "dir" + std::to_string(i) + "xxxx\\";
     }
+    p /= "abcdefg.e";
+    typed += "abcdefg.e\\abcdefgh";
     fs::create_directories(p);
     put(p / "abcdefgh", "x");
-    typed += "abcdefgh";
     char path[81 + 8], mask[81 + 8];
     std::memset(path, '#', sizeof path);
     std::memset(mask, '#', sizeof mask);
     std::strcpy(path, typed.c_str());
     mask[0] = 0;
     EXPECT_EQ(path_apply(path, mask), 1);
-    EXPECT_LE(std::strlen(path), 80u);
+    EXPECT_EQ(std::strlen(path), 2u + 64 + 1 + 8);
     EXPECT_EQ(path[81 + 7], '#');
     EXPECT_EQ(mask[81 + 7], '#');
     EXPECT_STREQ(mask, "abcdefgh");

@@ -1,0 +1,68 @@
+// The commands of the "#Datei " pull-down that work with files or start the
+// command shell: load a stored picture, save the last drawing under a name,
+// open a command prompt.
+#include <cstring>
+
+#include "app/app.h"
+#include "app/pic.h"
+#include "dialog/msg.h"
+#include "dialog/save_as.h"
+#include "dialog/shell.h"
+#include "input/kbd.h"
+#include "input/mou.h"
+#include "pc/pc.h"
+#include "screen/scr.h"
+#include "support/cp437.h"
+
+#if __has_include("dialog/file_select.h")
+#include "dialog/file_select.h"
+#define FRAKT_HAVE_FILE_SELECT 1
+#endif
+
+namespace {
+
+// Filled anew by every command that uses them; they live as long as the
+// main loop.
+constexpr std::size_t COMMAND_BUFFER_BYTES = 86;
+char name_buffer[COMMAND_BUFFER_BYTES];
+[[maybe_unused]] char path_buffer[COMMAND_BUFFER_BYTES];
+
+// DOS rename (21h 56h, DS:DX old name, ES:DI new name). It never replaces an
+// existing file, and fails for a missing source, an empty or invalid new name
+// and a name on another drive. 1 when renamed.
+int rename_file(const char* from, const char* to) {
+    Regs r;
+    r.ax = 0x5600;
+    r.ds = const_cast<char*>(from);
+    r.dx = 0;
+    r.es = const_cast<char*>(to);
+    r.di = 0;
+    pc_int(0x21, r);
+    return r.carry ? 0 : 1;
+}
+
+}  // namespace
+
+void app_cmd_load() {
+#ifdef FRAKT_HAVE_FILE_SELECT
+    path_buffer[0] = 0;
+    std::strcpy(name_buffer, "*.dat");
+    const auto r = dlg_file_select(path_buffer, name_buffer, " Grafikdatei laden ");
+    if (r != KEY_ENTER) return;
+    mou_hide();
+    pic_load(name_buffer);
+    scr_clear(app_desktop_attr());
+    mou_show();
+#endif
+}
+
+// A picture is kept by renaming the work file, never by copying it: after a
+// successful save there is no work file until the next drawing.
+void app_cmd_save() {
+    name_buffer[0] = 0;
+    if (dlg_save_as(name_buffer) != KEY_ENTER) return;
+    if (rename_file(PIC_WORK_FILE, name_buffer)) return;
+    msg_box(2, MSG_ENTER, "Datei speichern", "Fehler beim Speichern der Datei ", nullptr);
+}
+
+void app_cmd_shell() { dlg_shell(); }

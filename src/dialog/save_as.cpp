@@ -1,0 +1,108 @@
+// The save-as dialog.
+#include "dialog/save_as.h"
+
+#include "dialog/help.h"
+#include "dialog/inp.h"
+#include "dialog/msg.h"
+#include "input/evt.h"
+#include "input/mou.h"
+#include "support/cp437.h"
+#include "window/win.h"
+
+const KeyCode SAVE_AS_KEYS[6] = {KEY_ENTER, KEY_ESC, KEY_F1, KEY_TAB, KEY_SHIFT_TAB, 0};
+
+const char* const SAVE_AS_HELP[SAVE_AS_HELP_COUNT + 1] = {
+    "",
+    " Mit dieser Dialogbox können Sie einen neuen Namen "_cp,
+    " zum Speichern einer Datei eingeben.",
+    "",
+    " Folgende Tasten sind immer aktiv:",
+    "",
+    "     Esc      bricht die Funktion ab",
+    "     Eingabe  übernimmt die angezeigte Zeichen-"_cp,
+    "              kette und beendet die Funktion",
+    "     F1       zeigt diesen Hilfe-Bildschirm",
+    "",
+    " Die Eingaberoutine wird wie üblich bedient: "_cp,
+    "",
+    " ■ DELETE    löscht das Zeichen unter dem Cursor "_cp,
+    " ■ BACKSPACE löscht das Zeichen links des Cursors "_cp,
+    " ■ INSERT    Einfügemodus ein- u.ausschalten "_cp,
+    " ■ CNTRL-Y   löscht die Eingabezone "_cp,
+    " ■ CNTRL-U   macht alle Änderungen rückgängig "_cp,
+    " ■ HOME      springt an den Anfang der Eingabe "_cp,
+    " ■ END       springt zum Ende der Eingabe "_cp,
+    "",
+    nullptr,
+};
+
+namespace {
+
+constexpr int WIN_COL = 10, WIN_ROW = 8, WIN_WIDTH = 60, WIN_HEIGHT = 10;
+constexpr int BUTTON_LINE = 8;  // relative row of the buttons, the divider's line
+constexpr int BUTTON_ROW = WIN_ROW + 1 + BUTTON_LINE;  // 17
+constexpr int FIELD_COL = 27, FIELD_ROW = 11, FIELD_LENGTH = 80, FIELD_WIDTH = 40;
+
+// Screen columns of the button labels on BUTTON_ROW.
+constexpr int ENTER_FIRST = 17, ENTER_LAST = 33;
+constexpr int ESC_FIRST = 36, ESC_LAST = 52;
+constexpr int HELP_FIRST = 55, HELP_LAST = 68;
+
+// What a click (or Tab with the pointer) on the button row stands for.
+KeyCode button_at(int col, int row) {
+    if (row != BUTTON_ROW) return 0;
+    if (col >= ENTER_FIRST && col <= ENTER_LAST) return KEY_ENTER;
+    if (col >= ESC_FIRST && col <= ESC_LAST) return KEY_ESC;
+    if (col >= HELP_FIRST && col <= HELP_LAST) return KEY_F1;
+    return 0;
+}
+
+void show_help(Window* w) {
+    win_cursor_off(w);
+    mou_show();
+    help_show(" Hilfe für <Datei speichern> "_cp, SAVE_AS_HELP);
+    mou_hide();
+    win_cursor_on(w);
+}
+
+}  // namespace
+
+KeyCode dlg_save_as(char* name) {
+    const bool shown = mou_hide() == 1;
+    Window w;
+    win_define(&w, WIN_COL, WIN_ROW, WIN_WIDTH, WIN_HEIGHT, " Datei speichern unter... ");
+    win_set_shadow(&w, 1);
+    const bool pushed = win_push(&w) == 1;
+    win_draw(&w);
+    win_clear(&w);
+    win_hline(&w, BUTTON_LINE);
+    win_print(&w, BUTTON_LINE, 6, MSG_BUTTON_LABELS[0]);
+    win_print(&w, BUTTON_LINE, 25, MSG_BUTTON_LABELS[1]);
+    win_print(&w, BUTTON_LINE, 44, MSG_BUTTON_LABELS[2]);
+    win_print(&w, 2, 3, "Dateiname:");
+    win_print(&w, 2, 15, "[                                        ]");
+
+    for (;;) {
+        const uint8_t end_on_click = inp_end_on_click;
+        inp_end_on_click = 1;
+        mou_show();
+        KeyCode r = inp_line(name, FIELD_COL, FIELD_ROW, FIELD_LENGTH, FIELD_WIDTH, 1, SAVE_AS_ACCEPT, SAVE_AS_KEYS);
+        inp_end_on_click = end_on_click;
+        mou_hide();
+
+        if (r != KEY_ENTER && r != KEY_ESC && r != KEY_F1) {
+            // A click outside the field, or Tab / Shift+Tab with the pointer
+            // resting on a button. Without a mouse there is no pointer: Tab
+            // only starts the editor again.
+            const bool pointer = r == 0 || mou_present;
+            r = pointer ? button_at(last_event.col, last_event.row) : 0;
+        }
+        if (r == KEY_ENTER || r == KEY_ESC) {
+            if (pushed) win_pop(&w);
+            if (shown) mou_show();
+            win_release(&w);
+            return r;
+        }
+        if (r == KEY_F1) show_help(&w);
+    }
+}

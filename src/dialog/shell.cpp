@@ -1,0 +1,48 @@
+// The command shell.
+#include "dialog/shell.h"
+
+#include "dialog/msg.h"
+#include "input/mou.h"
+#include "pc/pc.h"
+#include "screen/scr.h"
+#include "support/cp437.h"
+#include "support/err.h"
+
+int16_t dlg_shell() {
+    auto* screen = static_cast<uint8_t*>(pc_malloc(SHELL_SCREEN_BYTES));
+    if (!screen) err_fatal();
+    scr_save_rect(0, 0, SCR_COLS, SCR_ROWS, screen);
+
+    if (!mou_initialised) mou_init();
+    const bool mouse = mou_present != 0;
+    bool mouse_shown = false;
+    if (mouse) {
+        mou_save_state();
+        mouse_shown = mou_hide() == 1;
+    }
+    uint8_t shape_start = 0, shape_end = 0;
+    scr_cursor_get_shape(&shape_start, &shape_end);
+
+    int16_t result = 1;
+    const int16_t answer = msg_box(0, MSG_ENTER | MSG_ESC, " DOS-Shell aktivieren ",
+                                   " Sie können die DOS-Shell aktivieren, ohne das "_cp,
+                                   " Programm zu verlassen. Um in das Programm zu- ",
+                                   " rückzukehren, geben Sie EXIT ein. "_cp, nullptr);
+    if (answer == MSG_RESULT_ENTER) {
+        // The prompt gets a visible underline cursor.
+        if (scr_mono)
+            scr_cursor_shape(11, 12);
+        else
+            scr_cursor_shape(6, 7);
+        if (pc_system("command") == -1) result = 0;
+    }
+
+    scr_restore_rect(screen);
+    pc_free(screen);
+    scr_cursor_shape(shape_start, shape_end);
+    if (mouse) {
+        mou_restore_state();
+        if (mouse_shown) mou_show();
+    }
+    return result;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# frakt's settings: bad values end it with status 2 and a message naming the
+# variable before anything is drawn; a scripted headless run ends by itself.
+set -u
+frakt="$(realpath "$1")"
+fail=0
+# C: is the folder frakt starts in: a scratch folder, so that nothing lands
+# in the build tree.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+
+expect_refused() {  # variable=value ... : exit 2, the variable named on stderr
+    local name="${1%%=*}"
+    local err
+    err=$(env -u DISPLAY -u WAYLAND_DISPLAY "$@" FRAKT_FRONTEND="${FRAKT_FRONTEND_FOR_TEST:-headless}" \
+          timeout 20 "$frakt" 2>&1 >/dev/null)
+    local rc=$?
+    if [ "$rc" -ne 2 ]; then echo "FAIL: $* gave status $rc, expected 2"; fail=1; fi
+    if ! grep -q "$name" <<<"$err"; then echo "FAIL: $*: message does not name $name: $err"; fail=1; fi
+}
+
+expect_refused FRAKT_ADAPTER=bogus
+expect_refused FRAKT_MOUSE=maybe
+FRAKT_FRONTEND_FOR_TEST=sideways expect_refused FRAKT_FRONTEND=sideways
+expect_refused FRAKT_SCRIPT="Alt+D NoSuchKey"
+
+# A headless run with a script ends on its own with status 0 and prints the
+# last text screen (25 lines).
+out="$work/screen.txt"
+FRAKT_FRONTEND=headless FRAKT_SCRIPT="Esc Esc" timeout 60 "$frakt" </dev/null >"$out"
+rc=$?
+if [ "$rc" -ne 0 ]; then echo "FAIL: scripted headless run gave status $rc"; fail=1; fi
+lines=$(wc -l <"$out")
+if [ "$lines" -ne 25 ]; then echo "FAIL: headless printed $lines lines, expected 25"; fail=1; fi
+
+# Arguments are ignored.
+FRAKT_FRONTEND=headless timeout 60 "$frakt" --bogus-argument >/dev/null </dev/null
+rc=$?
+if [ "$rc" -ne 0 ]; then echo "FAIL: an argument changed the exit status to $rc"; fail=1; fi
+
+exit $fail

@@ -275,14 +275,16 @@ void menu_draw_entry(int on) {
     const int row = p->current_row;
     const MenuItem* entry = entry_at_row(row);
     const bool enabled = entry_enabled(row);
-    if (row >= 0 && row < SCR_ROWS) {
+    // A row without an entry (the bottom frame of an empty pull-down) keeps
+    // its colours.
+    if (entry && row < SCR_ROWS) {
         uint8_t attr;
         if (on)
             attr = color(enabled ? MC_PAD_SELECTED : MC_PAD_SELECTED_DISABLED);
         else
             attr = color(enabled ? MC_PAD : MC_PAD_DISABLED);
         for (int c = p->x + 1; c <= p->x + p->width - 2 && c < SCR_COLS; ++c) scr_put_attr(c, row, attr);
-        if (!on && enabled && entry) {
+        if (!on && enabled) {
             if (const char* hash = std::strchr(entry->text, '#'); hash && hash[1]) {
                 const int c = p->x + 3 + static_cast<int>(hash - entry->text);
                 if (c <= p->x + p->width - 3 && c < SCR_COLS) scr_put_attr(c, row, color(MC_PAD_HOTKEY));

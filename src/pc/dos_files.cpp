@@ -135,7 +135,7 @@ void dos_open(Regs& r) {
         if (!err) return install(r, h, std::move(fd), p.drive, mode != 1, mode != 0);
         uint16_t code;
         if (!after_failure(err, p.drive, write, DosArea::Directory, &code))
-            return dos_fail(r, code == DOS_ENOPATH ? DOS_ENOENT : code);
+            return dos_fail(r, code == DOS_ENOPATH ? uint16_t(DOS_ENOENT) : code);
     }
 }
 

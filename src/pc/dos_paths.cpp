@@ -139,7 +139,7 @@ int dos_cwd_fix(int drive, int root, std::string& rel) {
 
 uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, DosPath& out) {
     Parsed p;
-    if (uint16_t e = parse(path, p)) return e == DOS_EDRIVE ? DOS_ENOPATH : e;
+    if (uint16_t e = parse(path, p)) return e == DOS_EDRIVE ? uint16_t(DOS_ENOPATH) : e;
     std::size_t dir_count = p.parts.size();
     if (want == DosWant::Dir) {
         if (p.parts.empty() && !p.absolute) return DOS_ENOPATH;
@@ -189,7 +189,7 @@ uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, D
         }
         if (err) {
             int code = dos_crit_code(err, write, area);
-            if (code < 0) return result ? result : DOS_ENOPATH;
+            if (code < 0) return result ? result : uint16_t(DOS_ENOPATH);
             if (!dos_crit(p.drive, static_cast<uint8_t>(code), write, area)) return DOS_ECRITFAIL;
             continue;
         }

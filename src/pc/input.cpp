@@ -138,7 +138,7 @@ bool apply_locked(int waive) {
     }
 done:
     g_queued = g_queue.size();
-    if (applied) g_idle_polls = 0;
+    if (applied) g_idle_polls = g_stuck_polls = 0;
     return applied;
 }
 
@@ -239,10 +239,7 @@ void sleep_on_input() {
 void idle() {
     {
         std::lock_guard<std::mutex> lock(g_mu);
-        if (apply_locked(0)) {
-            g_stuck_polls = 0;
-            return;
-        }
+        if (apply_locked(0)) return;
         if (!g_queue.empty()) {
             if (++g_stuck_polls < STUCK_POLLS) return;
             g_stuck_polls = 0;

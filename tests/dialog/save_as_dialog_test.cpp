@@ -17,6 +17,7 @@ using frakt_test::Harness;
 using frakt_test::Options;
 using screen_check::Cells;
 using screen_check::changes_within;
+using screen_check::Model;
 using screen_check::same_cells;
 
 namespace {
@@ -78,7 +79,7 @@ FRAKT_SCENARIO(SaveAs, Layout) {
     EXPECT_EQ(h.attr(12, 19), 0x07);
     EXPECT_EQ(h.attr(72, 19), 0x07);
     EXPECT_TRUE(changes_within(before, h.cells(), 10, 8, 72, 19));
-    EXPECT_EQ(inp_end_on_click, 0);  // on only while the editor runs... and restored after
+    EXPECT_EQ(inp_end_on_click, 1);  // while the editor runs
 
     h.key("Enter");
     ASSERT_TRUE(h.done());
@@ -205,21 +206,19 @@ FRAKT_SCENARIO(SaveAs, HelpAndBack) {
         EXPECT_TRUE(h.cursor_hidden());
         h.key("Esc");
         EXPECT_FALSE(h.done());
-        EXPECT_EQ(h.text(29, 5, 10), h.text(29, 5, 10));
-        // Back in the dialog: the help's area is restored; the field is
-        // fresh again, the cursor back in it.
+        // Back in the dialog as it was, the help's area restored; the field
+        // is fresh again (highlighted), the cursor back at its start.
+        Model back(dialog);
+        for (int col = 27; col <= 66; ++col) back.put_attr(col, 11, uint8_t(menu_colors[0][MC_PAD_SELECTED]));
+        EXPECT_TRUE(same_cells(back.cells, h.cells()));
         EXPECT_EQ(rtrim(h.text(27, 11, 40)), "neu");
-        EXPECT_EQ(h.attr(27, 11), menu_colors[0][MC_PAD_SELECTED]);
         EXPECT_EQ(h.cursor_row(), 11);
         EXPECT_EQ(h.cursor_col(), 27);
         EXPECT_FALSE(h.cursor_hidden());
-        for (int row = 0; row < 25; ++row)
-            if (row != 11) EXPECT_EQ(h.text(0, row, 80), std::string()) << row, (void)0;
         h.key("Enter");
         ASSERT_TRUE(h.done());
         EXPECT_EQ(d.result, KEY_ENTER);
         EXPECT_STREQ(d.name, "neu");
-        (void)dialog;
     }
 }
 

@@ -41,21 +41,6 @@ HostInput mouse_at(int col, int row, uint8_t buttons) {
     return in;
 }
 
-HostInput keystroke(uint8_t scan, uint8_t ch) {
-    HostInput in;
-    in.kind = HostInput::Key;
-    in.scan = scan;
-    in.ch = ch;
-    return in;
-}
-
-HostInput shift_flags(uint8_t flags) {
-    HostInput in;
-    in.kind = HostInput::Shift;
-    in.shift = flags;
-    return in;
-}
-
 struct EventCase {
     const char* name;
     bool mouse;
@@ -74,13 +59,15 @@ const EventCase EVENT_CASES[] = {
     {"AltUpWhileAKeyWaits", true,
      [](Harness& h) {
          h.key("AltDown");
-         // The release and the next key come with the program's next look at
-         // the shift flags, all three changes queued at once.
-         h.post_at([](uint8_t vector, const Regs& in) { return vector == 0x16 && in.ah() == 0x02; },
-                   {shift_flags(0), keystroke(0x2D, 'x')});
-         h.post(keystroke(0x20, 0));  // Alt+D
-         h.settle();
-         h.key("AltUp");  // tells the harness; the flags are up already
+         // Alt+D and x are in the keyboard buffer when the program next finds
+         // Alt released: the release is no Alt-alone event.
+         for (uint16_t word : {uint16_t(0x2000), uint16_t(0x2D78)}) {
+             Regs r;
+             r.set_ah(0x05);
+             r.cx = word;
+             pc_int(0x16, r);
+         }
+         h.key("AltUp");
      },
      {"alt-down", "key:288", "key:120"}},
     {"PlainLetters", true, [](Harness& h) { h.keys("a Z 5"); }, {"key:97", "key:90", "key:53"}},

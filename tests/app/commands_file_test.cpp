@@ -1,0 +1,238 @@
+// The file and shell commands of the "#Datei " pull-down, through the whole
+// program: saving the work file under a new name (never replacing a file),
+// the error box of a failed save, and the command shell.
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/pic.h"
+#include "harness/harness.h"
+#include "pc/keys.h"
+#include "pc/testing.h"
+#include "window/screen_check.h"
+
+using frakt_test::Harness;
+using frakt_test::Options;
+using screen_check::Cells;
+using screen_check::same_cells;
+
+namespace {
+
+const std::string PICTURE = std::string(1, '\x13') + std::string(64000, '\x2A');
+
+bool error_box_shown(const Harness& h) {
+    return h.text(32, 13, 15) == "Datei speichern" && h.text(25, 15, 32) == "Fehler beim Speichern der Datei " &&
+           h.attr(25, 15) == 0x2F && h.text(39, 17, 17) == "< <─┘ = EINGABE >";
+}
+
+// Opens the save dialog from the menu and confirms the name typed.
+void save_as(Harness& h, const std::string& name) {
+    h.keys("Alt+D s");
+    EXPECT_EQ(h.text(27, 8, 26), " Datei speichern unter... ");
+    h.type(name);
+    h.key("Enter");
+}
+
+std::string listing(const Harness& h) {
+    std::string s;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(h.c_dir()))
+        s += e.path().lexically_relative(h.c_dir()).string() + (e.is_directory() ? "/" : "") + " ";
+    return s;
+}
+
+}  // namespace
+
+FRAKT_SCENARIO(SaveCommand, RenamesTheWorkFile) {
+    const struct {
+        const char* name;
+        const char* typed;
+        const char* host;  // where the picture ends up
+    } cases[] = {
+        {"PlainName", "bild", "bild"},
+        {"WithExtension", "Apfel.DAT", "apfel.dat"},
+        {"IntoASubfolder", "sub\\bild.dat", "sub/bild.dat"},
+        {"WithDrive", "C:bild", "bild"},
+        {"WithDriveAndRoot", "c:\\sub\\x.dat", "sub/x.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        std::filesystem::create_directory(h.host_path("sub"));
+        h.write_file(PIC_WORK_FILE, PICTURE);
+        h.start_program();
+        const Cells desk = h.cells();
+        save_as(h, c.typed);
+        EXPECT_FALSE(error_box_shown(h));
+        EXPECT_TRUE(same_cells(desk, h.cells()));
+        EXPECT_FALSE(h.file_exists(PIC_WORK_FILE)) << listing(h);
+        ASSERT_TRUE(h.file_exists(c.host)) << listing(h);
+        EXPECT_EQ(h.read_file(c.host), PICTURE);
+        h.keys("Alt+D e");
+        EXPECT_TRUE(h.exited());
+    }
+}
+
+// A save that cannot rename shows the error box; nothing is replaced, moved
+// or lost.
+FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
+    const struct {
+        const char* name;
+        bool work_file;
+        const char* typed;
+    } cases[] = {
+        {"TargetExists", true, "ziel.dat"},
+        {"TargetExistsOtherCase", true, "ZIEL.DAT"},
+        {"TargetIsAFolder", true, "sub"},
+        {"EmptyName", true, ""},
+        {"NoWorkFile", false, "bild"},
+        {"OtherDrive", true, "a:bild"},
+        {"MissingFolder", true, "nix\\bild"},
+        {"InvalidName", true, "a*b"},
+        {"WorkFileItself", true, "fraktmp.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        std::filesystem::create_directory(h.host_path("sub"));
+        h.write_file("ziel.dat", "alt");
+        if (c.work_file) h.write_file(PIC_WORK_FILE, PICTURE);
+        const std::string before = listing(h);
+        h.start_program();
+        const Cells desk = h.cells();
+        save_as(h, c.typed);
+        ASSERT_TRUE(error_box_shown(h)) << h.screen_text();
+        EXPECT_FALSE(h.done());
+        h.key("Enter");
+        EXPECT_TRUE(same_cells(desk, h.cells()));
+        EXPECT_EQ(listing(h), before);
+        EXPECT_EQ(h.read_file("ziel.dat"), "alt");
+        if (c.work_file) EXPECT_EQ(h.read_file(PIC_WORK_FILE), PICTURE);
+        h.keys("Alt+D e");
+        EXPECT_TRUE(h.exited());
+    }
+}
+
+FRAKT_SCENARIO(SaveCommand, SecondSaveFailsUntilTheNextDrawing) {
+    Harness h;
+    h.write_file(PIC_WORK_FILE, PICTURE);
+    h.start_program();
+    save_as(h, "eins");
+    EXPECT_FALSE(error_box_shown(h));
+    save_as(h, "zwei");
+    EXPECT_TRUE(error_box_shown(h));
+    h.key("Enter");
+    EXPECT_EQ(h.read_file("eins"), PICTURE);
+    EXPECT_FALSE(h.file_exists("zwei"));
+    // The name buffer starts empty every time.
+    h.keys("Alt+D s");
+    EXPECT_EQ(h.text(27, 11, 4), "    ");
+    h.key("Esc");
+}
+
+FRAKT_SCENARIO(SaveCommand, CancelTouchesNothing) {
+    for (const char* how : {"Esc", "button"}) {
+        SCOPED_TRACE(how);
+        Harness h;
+        h.write_file(PIC_WORK_FILE, PICTURE);
+        h.start_program();
+        const Cells desk = h.cells();
+        h.keys("Alt+D s");
+        h.type("bild");
+        if (std::string(how) == "Esc")
+            h.key("Esc");
+        else
+            h.click(40, 17);
+        EXPECT_FALSE(error_box_shown(h));
+        EXPECT_TRUE(same_cells(desk, h.cells()));
+        EXPECT_EQ(h.read_file(PIC_WORK_FILE), PICTURE);
+        EXPECT_FALSE(h.file_exists("bild"));
+        h.keys("Alt+D e");
+        EXPECT_TRUE(h.exited());
+    }
+}
+
+// ------------------------------------------------------------ shell
+
+namespace {
+
+bool wait_for(Harness& h, const std::function<bool()>& pred, int ms = 10000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (pred()) return true;
+        if (h.done() || std::chrono::steady_clock::now() > deadline) return pred();
+        pc_unpark();
+        h.settle();
+    }
+}
+
+void type_line(Harness& h, const std::string& line) {
+    for (char c : line) {
+        bool shifted = false;
+        const PcKey* k = pc_key_for_char(static_cast<uint8_t>(c), &shifted);
+        ASSERT_NE(k, nullptr) << c;
+        HostInput in;
+        in.kind = HostInput::Key;
+        in.scan = k->scan;
+        in.ch = static_cast<uint8_t>(c);
+        h.post(in);
+    }
+    h.post_key("Enter");
+    h.settle();
+}
+
+Options shell_options(const std::string& comspec) {
+    Options o;
+    o.env["COMSPEC"] = comspec;
+    o.env["PS1"] = "$ ";
+    return o;
+}
+
+}  // namespace
+
+FRAKT_SCENARIO(ShellCommand, ExitComesBackToTheMenu) {
+    Harness h(shell_options("/bin/sh"));
+    h.start_program();
+    const Cells desk = h.cells();
+    const bool mouse = h.mouse_cursor_shown();
+    const uint8_t start = h.cursor_start(), end = h.cursor_end();
+    h.keys("Alt+D d");
+    EXPECT_NE(h.screen_text().find("DOS-Shell aktivieren"), std::string::npos);
+    h.key("Enter");
+    ASSERT_TRUE(wait_for(h, [&] { return h.row_text(0).rfind("$ ", 0) == 0; })) << h.screen_text();
+    // The shell works in the program's current folder.
+    h.write_file("spur.txt", "x");
+    type_line(h, "ls");
+    ASSERT_TRUE(wait_for(h, [&] { return h.screen_text().find("spur.txt") != std::string::npos; }))
+        << h.screen_text();
+    type_line(h, "exit");
+    ASSERT_TRUE(wait_for(h, [&] { return h.row_text(0).find("Datei") != std::string::npos; })) << h.screen_text();
+    EXPECT_TRUE(same_cells(desk, h.cells()));
+    EXPECT_EQ(h.mouse_cursor_shown(), mouse);
+    EXPECT_EQ(h.cursor_start(), start);
+    EXPECT_EQ(h.cursor_end(), end);
+    EXPECT_TRUE(h.cursor_hidden());
+    EXPECT_FALSE(h.done());
+    h.keys("Alt+D e");
+    EXPECT_TRUE(h.exited());
+}
+
+FRAKT_SCENARIO(ShellCommand, DeclinedOrImpossibleLeavesTheScreen) {
+    const struct {
+        const char* name;
+        const char* comspec;
+        const char* answer;
+    } cases[] = {{"Esc", "/bin/sh", "Esc"}, {"NoComspec", "", "Enter"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h(shell_options(c.comspec));
+        h.start_program();
+        const Cells desk = h.cells();
+        h.keys("Alt+D d");
+        h.key(c.answer);
+        EXPECT_TRUE(same_cells(desk, h.cells()));
+        EXPECT_FALSE(h.done());
+        h.keys("Alt+D e");
+        EXPECT_TRUE(h.exited());
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "app/pic.h"
+#include "dialog/file_select.h"
 #include "dialog/msg.h"
 #include "dialog/save_as.h"
 #include "dialog/shell.h"
@@ -14,18 +15,13 @@
 #include "screen/scr.h"
 #include "support/cp437.h"
 
-#if __has_include("dialog/file_select.h")
-#include "dialog/file_select.h"
-#define FRAKT_HAVE_FILE_SELECT 1
-#endif
-
 namespace {
 
 // Filled anew by every command that uses them; they live as long as the
 // main loop.
 constexpr std::size_t COMMAND_BUFFER_BYTES = 86;
 char name_buffer[COMMAND_BUFFER_BYTES];
-[[maybe_unused]] char path_buffer[COMMAND_BUFFER_BYTES];
+char path_buffer[COMMAND_BUFFER_BYTES];
 
 // DOS rename (21h 56h, DS:DX old name, ES:DI new name). It never replaces an
 // existing file, and fails for a missing source, an empty or invalid new name
@@ -43,8 +39,10 @@ int rename_file(const char* from, const char* to) {
 
 }  // namespace
 
+// The dialog leaves the chosen file's folder current and its bare name in
+// the name buffer; a file that cannot be opened shows nothing, and the
+// desktop is repainted all the same.
 void app_cmd_load() {
-#ifdef FRAKT_HAVE_FILE_SELECT
     path_buffer[0] = 0;
     std::strcpy(name_buffer, "*.dat");
     const auto r = dlg_file_select(path_buffer, name_buffer, " Grafikdatei laden ");
@@ -53,7 +51,6 @@ void app_cmd_load() {
     pic_load(name_buffer);
     scr_clear(app_desktop_attr());
     mou_show();
-#endif
 }
 
 // A picture is kept by renaming the work file, never by copying it: after a

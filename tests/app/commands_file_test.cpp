@@ -107,7 +107,9 @@ FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
         EXPECT_TRUE(same_cells(desk, h.cells()));
         EXPECT_EQ(listing(h), before);
         EXPECT_EQ(h.read_file("ziel.dat"), "alt");
-        if (c.work_file) EXPECT_EQ(h.read_file(PIC_WORK_FILE), PICTURE);
+        if (c.work_file) {
+            EXPECT_EQ(h.read_file(PIC_WORK_FILE), PICTURE);
+        }
         h.keys("Alt+D e");
         EXPECT_TRUE(h.exited());
     }
@@ -115,19 +117,30 @@ FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
 
 FRAKT_SCENARIO(SaveCommand, SecondSaveFailsUntilTheNextDrawing) {
     Harness h;
-    h.write_file(PIC_WORK_FILE, PICTURE);
     h.start_program();
+    h.keys("Alt+B z");
+    ASSERT_EQ(h.video_mode(), 19);
+    h.key("Enter");
+    ASSERT_EQ(h.video_mode(), 3);
+    const std::string drawn = h.read_file(PIC_WORK_FILE);
+    ASSERT_EQ(drawn.size(), 64001u);
     save_as(h, "eins");
     EXPECT_FALSE(error_box_shown(h));
     save_as(h, "zwei");
     EXPECT_TRUE(error_box_shown(h));
     h.key("Enter");
-    EXPECT_EQ(h.read_file("eins"), PICTURE);
+    EXPECT_EQ(h.read_file("eins"), drawn);
     EXPECT_FALSE(h.file_exists("zwei"));
     // The name buffer starts empty every time.
     h.keys("Alt+D s");
     EXPECT_EQ(h.text(27, 11, 4), "    ");
     h.key("Esc");
+    // The next drawing makes a new work file, which saves again.
+    h.keys("Alt+B z Enter");
+    save_as(h, "zwei");
+    EXPECT_FALSE(error_box_shown(h));
+    EXPECT_EQ(h.read_file("zwei"), drawn);
+    EXPECT_FALSE(h.file_exists(PIC_WORK_FILE));
 }
 
 FRAKT_SCENARIO(SaveCommand, CancelTouchesNothing) {

@@ -253,3 +253,29 @@ FRAKT_SCENARIO(SaveAs, MouseCursorAndClickOptionAreKept) {
         EXPECT_EQ(inp_end_on_click, 0);
     }
 }
+
+// Without room for its saved background the dialog still works, and closing
+// it pops nothing that belongs to others.
+FRAKT_SCENARIO(SaveAs, FailedPushPopsNothingElse) {
+    Harness h;
+    Window outer;
+    win_define(&outer, 2, 2, 10, 5, nullptr);
+    ASSERT_EQ(win_push(&outer), 1);
+    SavedBackground* const top = win_stack;
+    Dialog d(h, "");
+    pc_heap_fail_nth(2);  // the title copy succeeds, the saved area does not
+    d.start();
+    EXPECT_EQ(h.text(27, 8, 26), " Datei speichern unter... ");
+    EXPECT_EQ(win_stack, top);
+    h.type("bild");
+    h.key("F1");
+    h.key("Esc");
+    h.key("Enter");
+    ASSERT_TRUE(h.done());
+    EXPECT_EQ(d.result, KEY_ENTER);
+    EXPECT_STREQ(d.name, "bild");
+    EXPECT_EQ(win_stack, top);
+    win_pop(&outer);
+    win_release(&outer);
+    EXPECT_EQ(win_stack, nullptr);
+}

@@ -91,7 +91,7 @@ void expect_restored(const Harness& h, const Before& b, bool mouse_shown) {
 
 }  // namespace
 
-FRAKT_SCENARIO(Shell, ConfirmationBox) {
+FRAKT_SCENARIO(ShellDialog, ConfirmationBox) {
     Harness h(shell_options("/bin/sh"));
     const Before b = prepare(h, true);
     int16_t result = -1;
@@ -113,7 +113,7 @@ FRAKT_SCENARIO(Shell, ConfirmationBox) {
 }
 
 // Esc in the box: nothing is started, the screen and cursor are as before.
-FRAKT_SCENARIO(Shell, DeclinedStartsNothing) {
+FRAKT_SCENARIO(ShellDialog, DeclinedStartsNothing) {
     for (bool mouse : {true, false}) {
         SCOPED_TRACE(mouse ? "mouse" : "no mouse");
         Options o = shell_options("/bin/sh");
@@ -133,7 +133,7 @@ FRAKT_SCENARIO(Shell, DeclinedStartsNothing) {
     }
 }
 
-FRAKT_SCENARIO(Shell, RunsTheCommandProcessorAndRestoresEverythingAfterExit) {
+FRAKT_SCENARIO(ShellDialog, RunsTheCommandProcessorAndRestoresEverythingAfterExit) {
     Harness h(shell_options("/bin/sh"));
     const Before b = prepare(h, true);
     const PcHeapStats heap = pc_heap_stats();
@@ -156,7 +156,7 @@ FRAKT_SCENARIO(Shell, RunsTheCommandProcessorAndRestoresEverythingAfterExit) {
     EXPECT_EQ(pc_heap_stats().bytes_in_use, heap.bytes_in_use);
 }
 
-FRAKT_SCENARIO(Shell, MonochromeCursorDuringTheShell) {
+FRAKT_SCENARIO(ShellDialog, MonochromeCursorDuringTheShell) {
     Options o = shell_options("/bin/sh");
     o.adapter = PcAdapter::Mono;
     Harness h(o);
@@ -175,7 +175,7 @@ FRAKT_SCENARIO(Shell, MonochromeCursorDuringTheShell) {
 
 // Without a command processor the start fails: result 0, everything as
 // before, no message; the screen copy is released every time.
-FRAKT_SCENARIO(Shell, NoCommandProcessor) {
+FRAKT_SCENARIO(ShellDialog, NoCommandProcessor) {
     const struct {
         const char* name;
         const char* comspec;
@@ -199,7 +199,7 @@ FRAKT_SCENARIO(Shell, NoCommandProcessor) {
     }
 }
 
-FRAKT_SCENARIO(Shell, NoMemoryForTheScreenCopyIsFatal) {
+FRAKT_SCENARIO(ShellDialog, NoMemoryForTheScreenCopyIsFatal) {
     Harness h(shell_options("/bin/sh"));
     h.record_calls(true);
     pc_heap_fail_nth(1);

@@ -308,3 +308,42 @@ TEST(TermRender, TooSmallMessageWrapsInTheTerminal) {
     EXPECT_NE(all.find("30 ? 10"), std::string::npos) << all;
     EXPECT_FALSE(r.valid);  // the screen is repainted in full afterwards
 }
+
+TEST(TermRender, MovingAPullDownHighlightSendsLittle) {
+    // The "Datei" pull-down over columns 0..22, rows 1..7 on the desktop; the
+    // highlight goes from row 2 to row 3 and the status line changes with it.
+    auto menu = [](int lit) {
+        TextScreen t;
+        t.fill(0, 0, 80, 25, ' ', 0x70);
+        t.text(1, 0, " Datei ", 0x5F);
+        t.fill(0, 1, 23, 7, ' ', 0x17);
+        t.fill(0, 1, 23, 1, 0xC4, 0x17);
+        t.fill(0, 7, 23, 1, 0xC4, 0x17);
+        const char* entries[] = {" Datei laden", " Datei speichern", " DOS-Kommandoebene", " Programmende"};
+        for (int i = 0; i < 4; ++i) {
+            const int row = 2 + i;
+            t.fill(1, row, 21, 1, ' ', row == lit ? 0x5F : 0x17);
+            t.text(1, row, entries[i], row == lit ? 0x5F : 0x17);
+            if (row != lit) t.put(2, row, uint8_t(entries[i][1]), 0x1E);
+        }
+        t.fill(0, 24, 80, 1, ' ', 0x30);
+        t.text(1, 24, lit == 2 ? "L\x84" "dt eine Grafikdatei von Platte" : "Speichert die letzte Grafik", 0x30);
+        return t;
+    };
+    struct Case {
+        TermColorMode mode;
+        std::size_t budget;
+    };
+    for (const Case& c : {Case{TermColorMode::Ansi16, 300}, Case{TermColorMode::Direct, 450}}) {
+        TextScreen a = menu(2), b = menu(3);
+        Emulator emu;
+        if (c.mode == TermColorMode::Ansi16) emu.feed(term_palette_set(false));
+        TermRenderer r;
+        r.sync = true;
+        emu.feed(frame(r, a.sync(), c.mode));
+        const std::string diff = frame(r, b.sync(), c.mode);
+        emu.feed(diff);
+        expect_screen(emu, b.s, "after the move");
+        EXPECT_LT(diff.size(), c.budget);
+    }
+}

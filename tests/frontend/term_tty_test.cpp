@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -61,7 +62,11 @@ bool raw_modes(int fd) {
         char c;
         if ((p[0].revents & POLLIN) && ::read(cmd_fd, &c, 1) == 1) {
             switch (c) {
-            case 's': *static_cast<volatile int*>(nullptr) = 1; break;
+            case 's': {  // a real fault (not a null pointer, which a sanitizer checks first)
+                void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                *static_cast<volatile int*>(page) = 1;
+                break;
+            }
             case 'a': std::abort();
             case 'i': __builtin_trap();
             case 'p':
@@ -146,6 +151,18 @@ constexpr bool SANITIZED = true;
 constexpr bool SANITIZED = false;
 #endif
 
+// The end of a child that got a crash signal: killed by it, or, where the
+// address sanitizer reports that signal, its exit after the report (the
+// terminal was given back before).
+void expect_crash_end(int status, int sig) {
+    if (SANITIZED && (sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE) && WIFEXITED(status)) {
+        EXPECT_NE(WEXITSTATUS(status), 0);
+        return;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+}
+
 void expect_given_back(Child& c) {
     EXPECT_NE(c.out.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
     EXPECT_NE(c.out.find("\x1b[?25h"), std::string::npos) << "cursor shown";
@@ -178,9 +195,7 @@ TEST(TermTty, QuitAndPipeSignalsRestoreAndEnd) {
         Child c;
         ASSERT_EQ(c.wait_report(), 'R');
         ::kill(c.pid, sig);
-        const int status = c.wait_end();
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), sig);
+        expect_crash_end(c.wait_end(), sig);
         expect_given_back(c);
     }
 }
@@ -195,14 +210,7 @@ TEST(TermTty, CrashesRestoreAndEndAsTheyWould) {
         Child c;
         ASSERT_EQ(c.wait_report(), 'R');
         c.send(k.action);
-        const int status = c.wait_end();
-        if (SANITIZED && k.sig == SIGSEGV) {
-            // The sanitizer's handler takes over after the terminal is given back.
-            EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) << status;
-        } else {
-            ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), k.sig);
-        }
+        expect_crash_end(c.wait_end(), k.sig);
         expect_given_back(c);
     }
 }

@@ -1,0 +1,88 @@
+// The window front end: shows the PC in an SDL window the way a VGA monitor
+// of the time did (sdl_render.h) and turns the window's keyboard and mouse
+// into PC input (sdl_keys.h). The picture keeps the 4:3 shape of such a
+// monitor in any window size, with black borders; F11 switches full screen on
+// and off. Closing the window asks the program to end at its next poll.
+//
+// Everything runs on the thread that calls the FrontEnd functions (the
+// program's thread: the PC presents and reads input from its polls).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/sdl_keys.h"
+#include "frontend/sdl_render.h"
+#include "pc/host.h"
+
+struct SdlWindowOptions {
+    int width = 0, height = 0;  // the window's first size; 0: chosen from the desktop
+    bool software = false;      // the software renderer only (tests and benchmarks read it back)
+    // Milliseconds for the blink phases; null: SDL's clock.
+    std::function<uint64_t()> clock_ms;
+    // Where host input goes; null: pc_post_inputs.
+    std::function<void(const HostInput*, std::size_t)> sink;
+};
+
+class SdlWindow final : public FrontEnd {
+public:
+    explicit SdlWindow(SdlWindowOptions options = {});
+    ~SdlWindow() override;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    bool open(std::string& error) override;
+    void present(const PcScreen& screen) override;
+    void read_input(int timeout_ms) override;
+    void close() override;
+
+    // ---------------------------------------------------------- inspection
+    // The window's pixels as last drawn (0xAARRGGBB, row by row).
+    bool read_pixels(std::vector<uint32_t>& argb, int& width, int& height);
+    // Where the picture stands in the window's pixels.
+    SdlRect picture() const { return picture_; }
+    bool fullscreen() const;
+    // Times the window was drawn (presents, blinking, exposure).
+    uint64_t draws() const { return draws_; }
+    SDL_Window* sdl_window() const { return window_; }
+
+private:
+    void handle(const SDL_Event& e);
+    void mouse_to(int wx, int wy);
+    void flush_input();
+    void post_quit();
+    void toggle_fullscreen();
+    void render_frame();
+    void draw();
+    bool upload();
+    uint64_t now_ms() const;
+
+    SdlWindowOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int texture_w_ = 0, texture_h_ = 0;
+    bool sdl_started_ = false;
+
+    SdlScreen screen_;
+    std::vector<uint32_t> frame_;
+    SdlBlink blink_;
+    SdlBlinkUse blink_use_;
+    bool texture_stale_ = true;
+    bool redraw_ = false;
+    SdlRect picture_;
+    uint64_t draws_ = 0;
+
+    SdlKeys keys_;
+    std::vector<HostInput> pending_;
+    uint8_t buttons_ = 0;
+    int16_t mouse_x_ = -1, mouse_y_ = -1;
+    uint8_t mouse_buttons_ = 0;
+    bool move_tail_ = false;  // the last input waiting is a mere move of the mouse
+    bool quit_posted_ = false;
+    int host_cursor_ = -1;  // SDL_ShowCursor state set last
+};

@@ -81,13 +81,15 @@ int main() {
 
     // Every setting is checked before anything is drawn.
     if (!pc_init(config, error)) return fail(error);
+    // Installed before the front end opens, so that a front end with its own
+    // handling of these signals (the terminal's) keeps it.
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, on_signal);
     std::unique_ptr<FrontEnd> frontend = open_frontend(choice, script, error);
     if (!frontend) {
         pc_shutdown();
         return fail(error);
     }
     pc_set_frontend(frontend.get());
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, on_signal);
 
     int status = 0;
     std::string crash;

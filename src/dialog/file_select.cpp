@@ -304,7 +304,9 @@ KeyCode dlg_file_interact() {
 KeyCode dlg_file_select(char* path, char* mask, const char* title) {
     g_path = path;
     g_mask = mask;
-    std::strncpy(file_default_mask, mask, FILE_ENTRY_CHARS);
+    // The default mask holds 14 characters; a longer mask is cut for it. An
+    // empty one would list no file at all whenever the field is emptied.
+    std::strncpy(file_default_mask, mask[0] ? mask : "*.*", FILE_ENTRY_CHARS);
     file_default_mask[FILE_ENTRY_CHARS] = 0;
 
     file_list = static_cast<char*>(pc_calloc(FILE_LIST_MAX, FILE_SLOT_BYTES));

@@ -294,22 +294,19 @@ void SdlWindow::flush_input() {
 void SdlWindow::read_input(int timeout_ms) {
     if (!window_) return;
     SDL_Event e;
-    bool any = false;
-    while (SDL_PollEvent(&e)) {
-        handle(e);
-        any = true;
-    }
-    if (!any && timeout_ms > 0) {
+    int wait = timeout_ms > 0 ? timeout_ms : 0;
+    if (wait > 0) {
         // Wait for the window's events, but no longer than the next change of
         // a blink phase the screen shows.
         const uint64_t now = now_ms();
         const uint64_t next = sdl_blink_next_change(now, blink_use_);
-        int wait = timeout_ms;
         if (next != UINT64_MAX) wait = next <= now ? 0 : int(std::min<uint64_t>(next - now, uint64_t(wait)));
-        if (wait > 0 && SDL_WaitEventTimeout(&e, wait)) {
-            handle(e);
-            while (SDL_PollEvent(&e)) handle(e);
-        }
+    }
+    // Waiting looks at the queue first, so a wait that finds events returns
+    // at once; each look at the display costs a little, so look once.
+    if (wait > 0 ? SDL_WaitEventTimeout(&e, wait) : SDL_PollEvent(&e)) {
+        handle(e);
+        while (SDL_PollEvent(&e)) handle(e);
     }
     sdl_keys_end_batch(keys_);
     flush_input();

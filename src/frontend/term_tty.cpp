@@ -14,6 +14,8 @@
 namespace {
 
 constexpr std::size_t BUF = 2048;
+// Input drained at the end stops once it has been quiet this long.
+constexpr long QUIET_MS = 50;
 
 // Two copies of the prepared bytes, so that a handler never sees one half
 // written: the new set is filled, then made current.
@@ -79,7 +81,7 @@ void drain(int fd, int drain_ms) {
         const long left = end - now_ms();
         if (left <= 0) break;
         struct pollfd p = {fd, POLLIN, 0};
-        const int r = ::poll(&p, 1, left < 30 ? static_cast<int>(left) : 30);
+        const int r = ::poll(&p, 1, left < QUIET_MS ? static_cast<int>(left) : QUIET_MS);
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0 || !(p.revents & POLLIN)) break;
         if (::read(fd, buf, sizeof buf) <= 0) break;

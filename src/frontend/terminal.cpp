@@ -30,7 +30,7 @@ namespace {
 
 constexpr uint64_t FRAME_MS = 16;     // at most ~60 frames a second
 constexpr uint64_t IMAGE_MS = 100;    // sixel and kitty pictures: at most ~10 a second
-constexpr int CLOSE_DRAIN_MS = 150;   // replies and reports still in flight at the end
+constexpr int CLOSE_DRAIN_MS = 200;   // replies and reports still in flight at the end
 
 // The PC's area in a graphics mode: the text screen's 80 × 25 cells.
 constexpr int GFX_COLS = 80, GFX_ROWS = 25;
@@ -90,6 +90,7 @@ private:
     Wanted want_;
     std::vector<TermCell> cells_;
     bool frame_due_ = false;     // a presented screen is not shown yet
+    bool reclaimed_ = false;
     bool size_dirty_ = true;
     bool message_shown_ = false;
     uint64_t last_frame_ = 0, last_image_ = 0;
@@ -228,6 +229,7 @@ bool TermFrontEnd::open(std::string& error) {
     frame_due_ = false;
     message_shown_ = false;
     image_shown_ = false;
+    reclaimed_ = false;
     last_frame_ = last_image_ = 0;
     open_ = true;
     return true;
@@ -371,7 +373,12 @@ void TermFrontEnd::render_picture(const PcScreen& s, uint64_t now, std::string& 
 void TermFrontEnd::read_input(int) {
     std::lock_guard<std::mutex> lock(mu_);
     if (!open_) return;
-    if (opt_.signals) term_signals_reclaim();
+    if (opt_.signals && !reclaimed_) {
+        // Handlers installed after open (by main, say) would end frakt
+        // without giving the terminal back: take the quit signals back once.
+        term_signals_reclaim();
+        reclaimed_ = true;
+    }
     char notes[64];
     ssize_t n;
     bool repaint = false;
@@ -410,8 +417,9 @@ void TermFrontEnd::read_input(int) {
         const uint64_t now = mono_ms(), deadline = term_input_deadline(dec_);
         if (now >= deadline || deadline - now > TERM_ESC_TIMEOUT_MS) break;
         struct pollfd pf = {fd_, POLLIN, 0};
-        if (::poll(&pf, 1, int(deadline - now)) <= 0 || (pf.revents & (POLLHUP | POLLERR))) continue;
-        read_terminal(mono_ms());
+        const int ready = ::poll(&pf, 1, int(deadline - now));
+        if (ready > 0 && (pf.revents & (POLLHUP | POLLERR))) break;
+        if (ready > 0) read_terminal(mono_ms());
     }
     term_input_expire(dec_, mono_ms(), io_);
     post_all();

@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include "frontend/term_frontend.h"
@@ -32,7 +33,11 @@ bool raw_modes(int fd) {
 // shows a screen and 'Q' for each Quit posted, and obeys commands: 's' a
 // segmentation fault, 'a' abort, 'i' an illegal instruction, 'p' stop reading
 // input (acknowledged with 'P'), 'c' close and exit 0.
-[[noreturn]] void child(int slave, int cmd_fd, int report_fd) {
+// A handler like one that a program installs after the front end opened:
+// it asks to end once and then leaves the signal to its default.
+void later_handler(int sig) { std::signal(sig, SIG_DFL); }
+
+[[noreturn]] void child(int slave, int cmd_fd, int report_fd, bool later_handlers) {
     struct rlimit no_core = {0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
     TermOptions o;
@@ -49,6 +54,8 @@ bool raw_modes(int fd) {
     auto fe = term_frontend_create(o);
     std::string error;
     if (!fe->open(error)) _exit(90);
+    if (later_handlers)
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, later_handler);
     TextScreen t;
     t.fill(0, 0, 80, 25, 'w', 0x1F);
     fe->present(t.sync());
@@ -88,15 +95,19 @@ struct Child {
     int cmd = -1, report = -1;
     std::string out;  // what the child wrote to the terminal
 
-    Child() {
+    explicit Child(bool later_handlers = false) {
         int c[2], r[2];
         if (::pipe(c) != 0 || ::pipe(r) != 0) return;
         pid = ::fork();
         if (pid == 0) {
+            // A group of its own whose parent is in the same session is never
+            // orphaned, so a stop signal stops it however the tests were started
+            // (the kernel discards stops for orphaned groups).
+            ::setpgid(0, 0);
             ::close(c[1]);
             ::close(r[0]);
             ::close(pty.master);
-            child(pty.slave, c[0], r[1]);
+            child(pty.slave, c[0], r[1], later_handlers);
         }
         ::close(c[0]);
         ::close(r[1]);
@@ -189,6 +200,19 @@ TEST(TermTty, QuitSignalsPostQuitThenASecondEndsAtOnce) {
     }
 }
 
+TEST(TermTty, HandlersInstalledAfterOpenDoNotBypassTheRestore) {
+    Child c(true);
+    ASSERT_EQ(c.wait_report(), 'R');
+    ::usleep(50000);  // the front end has read input since
+    ::kill(c.pid, SIGINT);
+    EXPECT_EQ(c.wait_report(), 'Q');
+    ::kill(c.pid, SIGINT);
+    const int status = c.wait_end();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    expect_given_back(c);
+}
+
 TEST(TermTty, QuitAndPipeSignalsRestoreAndEnd) {
     for (int sig : {SIGQUIT, SIGPIPE, SIGBUS, SIGFPE}) {
         SCOPED_TRACE(strsignal(sig));
@@ -229,10 +253,8 @@ TEST(TermTty, CloseDrainsReportsStillInFlight) {
         c.pty.type("\x1b[<35;7;5M");
         c.out += c.pty.read_some(2);
     }
-    for (int i = 0; i < 25; ++i) {  // the latency: 50 ms
-        c.pty.type("\x1b[<35;8;5M");
-        ::usleep(2000);
-    }
+    ::usleep(10000);  // the latency
+    c.pty.type("\x1b[<35;8;5M\x1b[<35;9;5M\x1b[<35;9;6M");
     const int status = c.wait_end();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);

@@ -1,0 +1,143 @@
+// frakt-png PICTURE [OUT.png]: turns a picture file of frakt (one mode byte,
+// then one colour byte per pixel, row by row) into a PNG with the colours the
+// PC shows in that mode, at the mode's size. OUT defaults to the picture's
+// name with the extension .png. An existing file is never replaced, and a
+// failed run leaves no output behind.
+//
+// Exit status: 0 done (a short picture is drawn as far as it goes, with a
+// warning), 1 the picture or the output was unusable, 2 wrong arguments.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "new_file.h"
+#include "pc/video.h"
+#include "png_out.h"
+
+namespace {
+
+constexpr int EXIT_BAD = 1;
+constexpr int EXIT_USAGE = 2;
+
+// The graphics modes frakt draws and loads pictures in.
+constexpr uint8_t PICTURE_MODES[] = {13, 14, 16, 18, 19};
+constexpr const char* PICTURE_MODE_LIST = "13, 14, 16, 18 or 19";
+
+int usage(std::FILE* to, int status) {
+    std::fprintf(to,
+                 "usage: frakt-png PICTURE [OUT.png]\n"
+                 "Turns a picture file of frakt (modes %s) into a PNG image.\n"
+                 "OUT.png defaults to PICTURE with the extension .png; it must not exist yet.\n",
+                 PICTURE_MODE_LIST);
+    return status;
+}
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "frakt-png: %s\n", message.c_str());
+    return EXIT_BAD;
+}
+
+// "bild.dat" → "bild.png", "bild" → "bild.png"; only the last part of the
+// path counts, and a leading dot is not an extension.
+std::string default_output(const std::string& input) {
+    const std::size_t slash = input.rfind('/');
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = input.rfind('.');
+    if (dot != std::string::npos && dot > start) return input.substr(0, dot) + ".png";
+    return input + ".png";
+}
+
+bool is_picture_mode(uint8_t mode) {
+    for (uint8_t m : PICTURE_MODES)
+        if (m == mode) return true;
+    return false;
+}
+
+// Reads at most limit bytes of the file.
+bool read_head(const std::string& path, std::size_t limit, std::vector<uint8_t>& bytes, std::string& error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(f);
+        error = path + " is a folder, not a picture";
+        return false;
+    }
+    bytes.resize(limit);
+    std::size_t n = std::fread(bytes.data(), 1, limit, f);
+    const bool failed = std::ferror(f);
+    const int err = errno;
+    std::fclose(f);
+    if (failed) {
+        error = "cannot read " + path + ": " + std::strerror(err);
+        return false;
+    }
+    bytes.resize(n);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help"))) return usage(stdout, 0);
+    if (argc < 2 || argc > 3 || !*argv[1] || (argc == 3 && !*argv[2])) return usage(stderr, EXIT_USAGE);
+    const std::string input = argv[1];
+    const std::string output = argc == 3 ? argv[2] : default_output(input);
+
+    // One byte more than the largest picture, to notice a file that is longer.
+    const std::size_t largest = 1 + 640 * 480;
+    std::vector<uint8_t> file;
+    std::string error;
+    if (!read_head(input, largest + 1, file, error)) return fail(error);
+    if (file.empty()) return fail(input + " is empty, not a picture");
+
+    const uint8_t mode = file[0];
+    const PcVideoMode* info = pc_video_mode_info(mode);
+    if (info && mode < 0x80 && info->text)
+        return fail(input + ": mode " + std::to_string(mode) + " is a text mode; pictures are of the modes " +
+                    PICTURE_MODE_LIST);
+    if (!is_picture_mode(mode))
+        return fail(input + ": mode " + std::to_string(mode) + " is not a picture mode (" + PICTURE_MODE_LIST + ")");
+    const PcRgb* palette = pc_palette_for_mode(mode, false);
+    if (!info || !palette) return fail(input + ": mode " + std::to_string(mode) + " has no palette");
+
+    const int width = info->width, height = info->height, colors = info->colors;
+    const std::size_t pixels = std::size_t(width) * std::size_t(height);
+    const std::size_t have = file.size() - 1;
+    // Pixels the file does not reach stay black; in the 16-colour modes the
+    // adapter keeps only the low four bits of a colour.
+    std::vector<uint8_t> indexes(pixels, 0);
+    const uint8_t mask = uint8_t(colors - 1);
+    for (std::size_t i = 0; i < pixels && i < have; ++i) indexes[i] = file[1 + i] & mask;
+    if (have < pixels)
+        std::fprintf(stderr, "frakt-png: warning: %s is short: %zu of %zu pixel bytes; the rest is black\n",
+                     input.c_str(), have, pixels);
+    else if (have > pixels)
+        std::fprintf(stderr, "frakt-png: warning: %s is longer than a picture of mode %d (%zu bytes); "
+                     "the rest is ignored\n", input.c_str(), mode, pixels + 1);
+
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.indexes = indexes.data();
+    picture.palette = palette;
+    picture.colors = colors;
+    picture.display_w = 4;
+    picture.display_h = 3;
+
+    NewFile out;
+    if (!new_file_begin(out, output, error)) return fail(error);
+    if (!png_out_write(out.stream, picture, error)) {
+        new_file_abandon(out);
+        return fail("cannot write " + output + ": " + error);
+    }
+    if (!new_file_commit(out, error)) return fail(error);
+    return 0;
+}

@@ -23,6 +23,9 @@ constexpr std::size_t COMMAND_BUFFER_BYTES = 86;
 char name_buffer[COMMAND_BUFFER_BYTES];
 char path_buffer[COMMAND_BUFFER_BYTES];
 
+// Below the last row: the cursor cannot be seen there.
+constexpr int ERROR_BOX_CURSOR_COL = 1, ERROR_BOX_CURSOR_ROW = 26;
+
 // DOS rename (21h 56h, DS:DX old name, ES:DI new name). It never replaces an
 // existing file, and fails for a missing source, an empty or invalid new name
 // and a name on another drive. 1 when renamed.
@@ -59,6 +62,10 @@ void app_cmd_save() {
     name_buffer[0] = 0;
     if (dlg_save_as(name_buffer) != KEY_ENTER) return;
     if (rename_file(PIC_WORK_FILE, name_buffer)) return;
+    // The editor leaves the hardware cursor where the name field stood; the
+    // field is gone, so the cursor goes below the screen, as the main loop
+    // parks it after every command, before the box appears on the desktop.
+    scr_cursor_to(ERROR_BOX_CURSOR_COL, ERROR_BOX_CURSOR_ROW);
     msg_box(2, MSG_ENTER, "Datei speichern", "Fehler beim Speichern der Datei ", nullptr);
 }
 

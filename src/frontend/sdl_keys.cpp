@@ -222,7 +222,4 @@ SdlHostKey sdl_keys_event(SdlKeys& k, const SDL_Event& e, std::vector<HostInput>
     }
 }
 
-void sdl_keys_end_batch(SdlKeys& k) {
-    k.text_pending = false;
-    k.drop_text = false;
-}
+void sdl_keys_end_batch(SdlKeys& k) { k.drop_text = false; }

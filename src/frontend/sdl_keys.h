@@ -5,7 +5,9 @@
 //
 // A character key is held back until the text it types arrives and then
 // handed over as one keystroke (its scan code, the text's code-page-437
-// character); a key that types nothing (a dead key) gives nothing. Alt and
+// character); a key that types nothing (a dead key) gives nothing. Text that
+// comes without a key (from an input method) is typed as on the key that
+// carries the character. Alt and
 // Ctrl combinations, function and cursor keys take their codes from the PC's
 // key table. Only the left Alt key is Alt: the right one is AltGr on most
 // layouts and types characters.
@@ -34,8 +36,8 @@ enum class SdlHostKey : uint8_t { None, Fullscreen };
 // appended to out. Other events are ignored. Returns the window's own key.
 SdlHostKey sdl_keys_event(SdlKeys& keys, const SDL_Event& event, std::vector<HostInput>& out);
 
-// Called after each batch of events: a character key whose text has not come
-// with it typed nothing.
+// Called after each batch of events: text that comes later is not the text of
+// a key that went over as a code of its own.
 void sdl_keys_end_batch(SdlKeys& keys);
 
 // The PC scan code of the key at this position, 0 for none.

@@ -211,11 +211,10 @@ void sdl_render(const SdlScreen& s, SdlBlink blink, std::vector<uint32_t>& frame
 
 SdlRect sdl_fit_4x3(int width, int height) {
     if (width <= 0 || height <= 0) return {};
-    int w = width, h = int(int64_t(width) * 3 / 4);
-    if (h > height) {
-        h = height;
-        w = int(int64_t(height) * 4 / 3);
-    }
+    // The height a width allows, then the width that height has, so that
+    // the shape is as near 4:3 as whole pixels come.
+    int h = int(std::min<int64_t>(int64_t(width) * 3 / 4, height));
+    int w = int(int64_t(h) * 4 / 3);
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 

@@ -32,6 +32,21 @@ struct SdlScreen {
 // Copies what the record points to (cells, pixels, palette) into kept.
 void sdl_screen_keep(SdlScreen& kept, const PcScreen& screen);
 
+// A rectangle of frame pixels, or of window pixels.
+struct SdlRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+};
+// The smallest rectangle holding both.
+SdlRect sdl_rect_union(SdlRect a, SdlRect b);
+
+// The part of the frame that differs between the kept screen and the new one
+// (changed cells, the old and new places of the cursors, changed rows of
+// pixels); the whole frame when the mode, size or palette changed.
+SdlRect sdl_screen_changes(const SdlScreen& kept, const PcScreen& now);
+// The part of the frame a change of blink phase repaints.
+SdlRect sdl_blink_rect(const SdlScreen& screen, bool cursor, bool chars);
+
 // The size of the frame for a screen: cols × 9 by rows × 16 in text modes, the
 // mode's pixels otherwise (1 × 1 for an empty record).
 void sdl_frame_size(const SdlScreen& screen, int& width, int& height);
@@ -61,13 +76,17 @@ uint64_t sdl_blink_next_change(uint64_t ms, SdlBlinkUse use);
 // mode's palette and the driver's arrow while the mouse cursor is shown.
 void sdl_render(const SdlScreen& screen, SdlBlink blink, std::vector<uint32_t>& frame);
 
-// A rectangle in window pixels.
-struct SdlRect {
-    int x = 0, y = 0, w = 0, h = 0;
-};
 // The largest 4:3 rectangle centred in a window of this size.
 SdlRect sdl_fit_4x3(int width, int height);
 
 // The frame pixel under window pixel (x, y) when the frame fills `picture`;
 // points in the borders go to the nearest edge pixel.
 void sdl_window_to_frame(SdlRect picture, int frame_w, int frame_h, int x, int y, int& fx, int& fy);
+
+// Copies the part `part` of the frame, scaled to fill `picture` (nearest
+// neighbour: each window pixel takes the frame pixel under its top-left
+// corner), into a window of 32-bit pixels with `pitch` pixels per row.
+// Returns the window pixels written; a part of the whole frame covers the
+// picture exactly, so parts drawn one by one match a drawing of the whole.
+SdlRect sdl_scale(const uint32_t* frame, int frame_w, int frame_h, SdlRect part, uint32_t* window, int pitch,
+                  SdlRect picture);

@@ -1,7 +1,11 @@
 // The window front end; see sdl_window.h.
 #include "frontend/sdl_window.h"
 
+#include <SDL_syswm.h>
+#include <poll.h>
+
 #include <algorithm>
+#include <chrono>
 
 #include "pc/keynames.h"
 
@@ -47,7 +51,13 @@ SdlWindow::SdlWindow(SdlWindowOptions options) : options_(std::move(options)) {}
 
 SdlWindow::~SdlWindow() { close(); }
 
-uint64_t SdlWindow::now_ms() const { return options_.clock_ms ? options_.clock_ms() : SDL_GetTicks64(); }
+uint64_t SdlWindow::now_ms() const { return options_.clock_ms ? options_.clock_ms() : now_us() / 1000; }
+
+uint64_t SdlWindow::now_us() const {
+    if (options_.clock_ms) return options_.clock_ms() * 1000;
+    using namespace std::chrono;
+    return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 bool SdlWindow::open(std::string& error) {
     if (window_) return true;
@@ -80,6 +90,14 @@ bool SdlWindow::open(std::string& error) {
         return false;
     }
     SDL_StartTextInput();
+    // On X11 the PC may sleep on the display's connection itself.
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    fd_ = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+        fd_ = ConnectionNumber(wm.info.x11.display);
+#endif
     draw();  // black until the PC shows something
     return true;
 }
@@ -93,6 +111,7 @@ void SdlWindow::close() {
     renderer_ = nullptr;
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
+    fd_ = -1;
     if (sdl_started_) {
         if (host_cursor_ == SDL_DISABLE) SDL_ShowCursor(SDL_ENABLE);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -107,8 +126,7 @@ void SdlWindow::present(const PcScreen& screen) {
     sdl_screen_keep(screen_, screen);
     blink_use_ = sdl_blink_use(screen_);
     blink_ = sdl_blink_at(now_ms());
-    render_frame();
-    draw();
+    frame_stale_ = true;
     // While the PC draws its own mouse cursor, the host's pointer would only
     // cover it.
     const int want = screen.mouse_visible ? SDL_DISABLE : SDL_ENABLE;
@@ -116,11 +134,20 @@ void SdlWindow::present(const PcScreen& screen) {
         SDL_ShowCursor(want);
         host_cursor_ = want;
     }
+    draw_if_due();
 }
 
 void SdlWindow::render_frame() {
     sdl_render(screen_, blink_, frame_);
+    frame_stale_ = false;
     texture_stale_ = true;
+}
+
+void SdlWindow::draw_if_due() {
+    if (!frame_stale_ && !redraw_) return;
+    if (now_us() < next_draw_us_) return;
+    if (frame_stale_) render_frame();
+    draw();
 }
 
 bool SdlWindow::upload() {
@@ -129,10 +156,13 @@ bool SdlWindow::upload() {
     if (frame_.size() != std::size_t(fw) * std::size_t(fh)) return false;
     if (!texture_ || fw != texture_w_ || fh != texture_h_) {
         if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
+        // The frame's alpha byte is not used: an opaque format copies without
+        // blending (and, in the software renderer, by the fast stretch).
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, fw, fh);
         texture_w_ = texture_h_ = 0;
         if (!texture_) return false;
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         texture_w_ = fw;
         texture_h_ = fh;
     }
@@ -143,6 +173,7 @@ bool SdlWindow::upload() {
 
 void SdlWindow::draw() {
     if (!renderer_) return;
+    const uint64_t start = now_us();
     redraw_ = false;
     int ow = 0, oh = 0;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
@@ -155,6 +186,12 @@ void SdlWindow::draw() {
     }
     SDL_RenderPresent(renderer_);
     ++draws_;
+    last_look_ms_ = 0;
+    // Drawing takes at most a tenth of the time, so that a slow display (no
+    // graphics card, a remote X server) does not slow the program down while
+    // its picture changes all the time; a fast one draws every change.
+    const uint64_t end = now_us();
+    next_draw_us_ = end + std::min<uint64_t>((end - start) * 9, MAX_DRAW_GAP_US);
 }
 
 bool SdlWindow::read_pixels(std::vector<uint32_t>& argb, int& width, int& height) {
@@ -163,6 +200,7 @@ bool SdlWindow::read_pixels(std::vector<uint32_t>& argb, int& width, int& height
     SDL_GetRendererOutputSize(renderer_, &width, &height);
     if (width <= 0 || height <= 0) return false;
     // Drawn again, as a renderer's buffer is undefined after it was presented.
+    if (frame_stale_) render_frame();
     picture_ = sdl_fit_4x3(width, height);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -293,6 +331,21 @@ void SdlWindow::flush_input() {
 
 void SdlWindow::read_input(int timeout_ms) {
     if (!window_) return;
+    // The PC asks for input a hundred times a second while it waits and up
+    // to a thousand times while it computes, and each look into SDL's queue
+    // costs a dozen system calls. With the display's connection at hand, SDL
+    // is asked only when the connection has something to read, after each
+    // drawing (which may read events while it waits for the display), and
+    // otherwise now and then.
+    const uint64_t real = SDL_GetTicks64();
+    if (fd_ >= 0 && timeout_ms <= 0 && real - last_look_ms_ < LOOK_INTERVAL_MS) {
+        struct pollfd p = {fd_, POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) {
+            check_blink();
+            return;
+        }
+    }
+    last_look_ms_ = real;
     SDL_Event e;
     int wait = timeout_ms > 0 ? timeout_ms : 0;
     if (wait > 0) {
@@ -301,6 +354,12 @@ void SdlWindow::read_input(int timeout_ms) {
         const uint64_t now = now_ms();
         const uint64_t next = sdl_blink_next_change(now, blink_use_);
         if (next != UINT64_MAX) wait = next <= now ? 0 : int(std::min<uint64_t>(next - now, uint64_t(wait)));
+        // Nor longer than a drawing that waits for its turn.
+        if (frame_stale_ || redraw_) {
+            const uint64_t t = now_us();
+            const uint64_t left_ms = next_draw_us_ > t ? (next_draw_us_ - t + 999) / 1000 : 0;
+            wait = int(std::min<uint64_t>(uint64_t(wait), left_ms));
+        }
     }
     // Waiting looks at the queue first, so a wait that finds events returns
     // at once; each look at the display costs a little, so look once.
@@ -310,14 +369,14 @@ void SdlWindow::read_input(int timeout_ms) {
     }
     sdl_keys_end_batch(keys_);
     flush_input();
+    check_blink();
+}
 
+void SdlWindow::check_blink() {
     const SdlBlink b = sdl_blink_at(now_ms());
     const bool changed = (blink_use_.cursor && b.cursor_on != blink_.cursor_on) ||
                          (blink_use_.chars && b.chars_on != blink_.chars_on);
     blink_ = b;
-    if (changed) {
-        render_frame();
-        redraw_ = true;
-    }
-    if (redraw_) draw();
+    if (changed) frame_stale_ = true;
+    draw_if_due();
 }

@@ -22,7 +22,8 @@
 struct SdlWindowOptions {
     int width = 0, height = 0;  // the window's first size; 0: chosen from the desktop
     bool software = false;      // the software renderer only (tests and benchmarks read it back)
-    // Milliseconds for the blink phases; null: SDL's clock.
+    // Milliseconds for the blink phases and for pacing the drawing; null:
+    // the host's clock.
     std::function<uint64_t()> clock_ms;
     // Where host input goes; null: pc_post_inputs.
     std::function<void(const HostInput*, std::size_t)> sink;
@@ -37,6 +38,7 @@ public:
 
     bool open(std::string& error) override;
     void present(const PcScreen& screen) override;
+    int input_fd() override { return fd_; }
     void read_input(int timeout_ms) override;
     void close() override;
 
@@ -57,9 +59,12 @@ private:
     void post_quit();
     void toggle_fullscreen();
     void render_frame();
+    void draw_if_due();
+    void check_blink();
     void draw();
     bool upload();
     uint64_t now_ms() const;
+    uint64_t now_us() const;
 
     SdlWindowOptions options_;
     SDL_Window* window_ = nullptr;
@@ -72,8 +77,11 @@ private:
     std::vector<uint32_t> frame_;
     SdlBlink blink_;
     SdlBlinkUse blink_use_;
-    bool texture_stale_ = true;
-    bool redraw_ = false;
+    bool frame_stale_ = false;    // the screen or a blink phase changed since frame_ was drawn
+    bool texture_stale_ = true;   // frame_ changed since it went to the texture
+    bool redraw_ = false;         // the window needs drawing again (exposed, resized)
+    static constexpr uint64_t MAX_DRAW_GAP_US = 1000000;
+    uint64_t next_draw_us_ = 0;   // the earliest time of the next drawing
     SdlRect picture_;
     uint64_t draws_ = 0;
 
@@ -84,5 +92,8 @@ private:
     uint8_t mouse_buttons_ = 0;
     bool move_tail_ = false;  // the last input waiting is a mere move of the mouse
     bool quit_posted_ = false;
+    static constexpr uint64_t LOOK_INTERVAL_MS = 50;
+    int fd_ = -1;  // the display's connection, when the PC may wait on it
+    uint64_t last_look_ms_ = 0;
     int host_cursor_ = -1;  // SDL_ShowCursor state set last
 };

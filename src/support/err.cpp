@@ -13,9 +13,21 @@ constexpr uint16_t NOT_A_DISK = 0x8000;  // bit 7 of AH
 constexpr int DRIVE_LETTER_INDEX = 29;   // the A of "Drive A:"
 constexpr std::size_t DRIVE_MESSAGE_BYTES = 40;
 
+bool in_text_mode() {
+    Regs r;
+    r.set_ah(0x0F);
+    pc_int(0x10, r);
+    const uint8_t mode = r.al() & 0x7F;
+    return mode <= 3 || mode == 7;
+}
+
 // Between the PC's critical-error vector and the handler: the handler takes
 // the error code first, and anything but a retry is a failure of the call.
+// The boxes are drawn into text memory; while a picture is on the screen
+// (the work file is written in the graphics mode) nobody could see or answer
+// them, so the access simply fails, as a write error of the picture would.
 uint8_t crit_entry(uint16_t ax, uint16_t di, uint16_t bp, uint16_t si) {
+    if (!in_text_mode()) return ERR_CRIT_FAIL;
     const int16_t answer = err_crit_handler(static_cast<uint8_t>(di), ax, bp, si);
     return answer == ERR_CRIT_RETRY ? ERR_CRIT_RETRY : ERR_CRIT_FAIL;
 }

@@ -102,6 +102,8 @@ FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
         const Cells desk = h.cells();
         save_as(h, c.typed);
         ASSERT_TRUE(error_box_shown(h)) << h.screen_text();
+        // The name field is gone: no cursor may blink where it stood.
+        EXPECT_TRUE(h.cursor_hidden()) << h.cursor_col() << "," << h.cursor_row();
         EXPECT_FALSE(h.done());
         h.key("Enter");
         EXPECT_TRUE(same_cells(desk, h.cells()));

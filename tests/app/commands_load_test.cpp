@@ -82,3 +82,38 @@ FRAKT_SCENARIO(LoadCommand, CancelledOrUnreadableChangesNothing) {
         EXPECT_TRUE(h.exited());
     }
 }
+
+// Names as long as the fields allow, deep or impossible paths and masks
+// typed into both file dialogs: each ends in a clear result (a refused
+// name, an empty list, the error box) and the desktop comes back whole.
+FRAKT_SCENARIO(FileCommands, LongAndOddNamesLeaveTheDesk) {
+    const std::string many(80, 'a');
+    std::string deep;
+    while (deep.size() < 78) deep += "ab\\";
+    const std::string inputs[] = {
+        many, "*" + many.substr(1), deep, "c:" + deep, "..\\" + many, many.substr(0, 70) + "\\*.*",
+        std::string(80, '?'),
+    };
+    for (const auto& typed : inputs) {
+        SCOPED_TRACE(typed);
+        Harness h;
+        h.write_file("x.dat", "\x13");
+        h.start_program();
+        const Cells desk = h.cells();
+        h.keys("Alt+D l");
+        h.type(typed);
+        h.key("Enter");
+        // Still in the dialog (a mask was listed): leave it; a "chosen"
+        // file that cannot be shown has already brought the desktop back.
+        if (h.text(10, 3, 1) == "┌") h.key("Esc");
+        EXPECT_TRUE(same_cells(desk, h.cells())) << h.screen_text();
+        h.keys("Alt+D s");
+        h.type(typed);
+        h.key("Enter");
+        if (h.text(25, 15, 6) == "Fehler") h.key("Enter");
+        EXPECT_TRUE(same_cells(desk, h.cells())) << h.screen_text();
+        EXPECT_EQ(h.read_file("x.dat"), "\x13");
+        h.keys("Alt+D e");
+        EXPECT_TRUE(h.exited());
+    }
+}

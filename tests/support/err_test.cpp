@@ -177,6 +177,36 @@ FRAKT_SCENARIO(ErrCrit, NotInstalledNoBox) {
     EXPECT_EQ(h.screen_text().find("Fatal Error"), std::string::npos);
 }
 
+// In a graphics mode the box could not be seen (it is drawn into text
+// memory), so the access fails at once instead of waiting for an invisible
+// answer; back in text mode the box is asked again.
+FRAKT_SCENARIO(ErrCrit, GraphicsModeFailsWithoutAnInvisibleBox) {
+    Harness h;
+    err_install_crit();
+    for (uint8_t mode : {uint8_t(0x13), uint8_t(0x12), uint8_t(0x04)}) {
+        SCOPED_TRACE(int(mode));
+        bool opened = true;
+        h.start([&] {
+            Regs r;
+            r.ax = mode;
+            pc_int(0x10, r);
+            opened = pc_fopen("A:\\BILD.DAT", "rb") != nullptr;
+        });
+        ASSERT_TRUE(h.done()) << "the handler waited for an answer nobody can see";
+        EXPECT_FALSE(opened);
+    }
+    h.start([&] {
+        Regs r;
+        r.ax = 0x03;
+        pc_int(0x10, r);
+        (void)pc_fopen("A:\\BILD.DAT", "rb");
+    });
+    ASSERT_FALSE(h.done());
+    EXPECT_TRUE(disk_box_shown(h, 'A'));
+    h.key("Esc");
+    EXPECT_TRUE(h.done());
+}
+
 // The handler itself: the drive letter from AL, retry only on Enter.
 FRAKT_SCENARIO(ErrCrit, HandlerAnswers) {
     Harness h;

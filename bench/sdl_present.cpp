@@ -1,0 +1,124 @@
+// The window front end's cost of showing one frame: a changed text screen and
+// a changed mode-13h picture presented to a 960 × 720 window on SDL's
+// offscreen display (software renderer), and the drawing of the frames alone.
+// SDL_FRAMEBUFFER_ACCELERATION is 0 unless set otherwise, which keeps SDL from
+// copying the offscreen window through OpenGL.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "frontend/sdl_render.h"
+#include "frontend/sdl_window.h"
+#include "pc/video.h"
+
+namespace {
+
+struct TextScreen {
+    std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2);
+    PcScreen s;
+    TextScreen() {
+        for (std::size_t i = 0; i < cells.size(); i += 2) {
+            cells[i] = uint8_t(0x20 + (i / 2) % 200);
+            cells[i + 1] = uint8_t(0x17 + (i / 2) % 7);
+        }
+        s.mode = 3;
+        s.cells = cells.data();
+        s.cursor_col = 10;
+        s.cursor_row = 10;
+        s.palette = pc_palette_for_mode(3, false);
+        s.mouse_visible = true;
+    }
+    void change(int n) {
+        cells[std::size_t(n % 2000) * 2] ^= 1;
+        ++s.generation;
+    }
+};
+
+struct Mode19 {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200);
+    PcScreen s;
+    Mode19() {
+        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i * 7 / 320);
+        s.mode = 0x13;
+        s.text = false;
+        s.width = 320;
+        s.height = 200;
+        s.colors = 256;
+        s.pixels = pixels.data();
+        s.palette = pc_palette_for_mode(0x13, false);
+    }
+    void change(int n) {
+        pixels[std::size_t(n % 64000)] ^= 0x55;
+        ++s.generation;
+    }
+};
+
+void present_frames(benchmark::State& state, bool text) {
+    // A clock that stands still: every present is drawn (the window would
+    // otherwise pace a slow renderer to a tenth of the time).
+    SdlWindow window(SdlWindowOptions{960, 720, true, [] { return uint64_t(0); },
+                                      [](const HostInput*, std::size_t) {}});
+    std::string error;
+    if (!window.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    TextScreen t;
+    Mode19 m;
+    int n = 0;
+    for (auto _ : state) {
+        if (text) {
+            t.change(n++);
+            window.present(t.s);
+        } else {
+            m.change(n++);
+            window.present(m.s);
+        }
+    }
+    window.close();
+}
+
+void BM_PresentTextFrame(benchmark::State& state) { present_frames(state, true); }
+void BM_PresentMode19Frame(benchmark::State& state) { present_frames(state, false); }
+
+void BM_RenderTextFrame(benchmark::State& state) {
+    TextScreen t;
+    SdlScreen kept;
+    sdl_screen_keep(kept, t.s);
+    std::vector<uint32_t> frame;
+    for (auto _ : state) {
+        sdl_render(kept, {}, frame);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+void BM_RenderMode19Frame(benchmark::State& state) {
+    Mode19 m;
+    SdlScreen kept;
+    sdl_screen_keep(kept, m.s);
+    std::vector<uint32_t> frame;
+    for (auto _ : state) {
+        sdl_render(kept, {}, frame);
+        benchmark::DoNotOptimize(frame.data());
+    }
+}
+
+BENCHMARK(BM_PresentTextFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentMode19Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderTextFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderMode19Frame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No display needed: SDL draws into memory.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

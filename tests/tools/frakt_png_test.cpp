@@ -1,0 +1,316 @@
+// frakt-png run as a program on picture files made here: the PNG it writes
+// (size, colours, the default name), short files, and bad input, which must
+// give a message and a failing status and leave nothing behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/video.h"
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+
+std::string tool() {
+    const char* dir = std::getenv("FRAKT_BINARY_DIR");
+    return std::string(dir ? dir : FRAKT_BINARY_DIR) + "/frakt-png";
+}
+
+struct Result {
+    int status = -1;
+    std::string err;
+};
+
+// A fresh folder for one test, removed afterwards.
+struct Folder {
+    fs::path dir;
+    Folder() {
+        std::string t = (fs::temp_directory_path() / "frakt-png-test-XXXXXX").string();
+        dir = mkdtemp(t.data());
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    fs::path operator/(const std::string& name) const { return dir / name; }
+    void write(const std::string& name, const std::vector<uint8_t>& bytes) const {
+        std::ofstream(dir / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                          std::streamsize(bytes.size()));
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir)) n.insert(e.path().filename().string());
+        return n;
+    }
+};
+
+Result run(const std::vector<std::string>& args, const fs::path& err_file) {
+    Result r;
+    if (!fs::exists(tool())) {
+        ADD_FAILURE() << tool() << " is missing: build the target frakt-png";
+        return r;
+    }
+    std::vector<std::string> all = {tool()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << tool();
+        return r;
+    }
+    int st = 0;
+    waitpid(pid, &st, 0);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    std::ifstream in(err_file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    fs::remove(err_file);
+    return r;
+}
+
+// A picture file: the mode byte, then `count` pixel bytes of a pattern.
+std::vector<uint8_t> picture(uint8_t mode, std::size_t count, int width) {
+    std::vector<uint8_t> b = {mode};
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t x = i % std::size_t(width), y = i / std::size_t(width);
+        b.push_back(uint8_t(x * 7 + y * 3));
+    }
+    return b;
+}
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    bool ok = false;
+    uint32_t at(int x, int y) const {
+        const std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3;
+        return (uint32_t(rgb[i]) << 16) | (uint32_t(rgb[i + 1]) << 8) | rgb[i + 2];
+    }
+};
+
+Image read_png(const fs::path& path) {
+    Image img;
+    png_image p;
+    std::memset(&p, 0, sizeof p);
+    p.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&p, path.c_str())) return img;
+    p.format = PNG_FORMAT_RGB;
+    img.width = int(p.width);
+    img.height = int(p.height);
+    img.rgb.resize(PNG_IMAGE_SIZE(p));
+    img.ok = png_image_finish_read(&p, nullptr, img.rgb.data(), 0, nullptr) != 0;
+    png_image_free(&p);
+    return img;
+}
+
+uint32_t palette_rgb(uint8_t mode, uint8_t index) {
+    const PcRgb* pal = pc_palette_for_mode(mode, false);
+    return (uint32_t(pal[index][0]) << 16) | (uint32_t(pal[index][1]) << 8) | pal[index][2];
+}
+
+}  // namespace
+
+TEST(FraktPng, WritesEachPictureModeAtItsSizeInItsColours) {
+    struct Case {
+        uint8_t mode;
+        int width, height, colors;
+    };
+    const Case cases[] = {{13, 320, 200, 16}, {14, 640, 200, 16}, {16, 640, 350, 16}, {18, 640, 480, 16},
+                          {19, 320, 200, 256}};
+    for (const Case& c : cases) {
+        Folder d;
+        const std::string name = "bild" + std::to_string(c.mode);
+        d.write(name + ".dat", picture(c.mode, std::size_t(c.width) * std::size_t(c.height), c.width));
+        Result r = run({(d / (name + ".dat")).string()}, d / "err");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        Image img = read_png(d / (name + ".png"));
+        ASSERT_TRUE(img.ok) << "mode " << int(c.mode);
+        EXPECT_EQ(img.width, c.width);
+        EXPECT_EQ(img.height, c.height);
+        int bad = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                // The 16-colour modes keep the low four bits, as the adapter does.
+                const uint8_t index = uint8_t(uint8_t(x * 7 + y * 3) & (c.colors - 1));
+                if (img.at(x, y) != palette_rgb(c.mode, index) && ++bad < 4)
+                    ADD_FAILURE() << "mode " << int(c.mode) << " pixel " << x << "," << y;
+            }
+        EXPECT_EQ(bad, 0);
+        EXPECT_EQ(d.names(), (std::set<std::string>{name + ".dat", name + ".png"}));
+    }
+}
+
+TEST(FraktPng, ModeNineteenShowsTheVgaDefaultColours) {
+    Folder d;
+    std::vector<uint8_t> b(1 + 320 * 200, 0);
+    b[0] = 19;
+    b[1 + 0] = 40;   // bright red
+    b[1 + 1] = 14;   // yellow
+    b[1 + 2] = 31;   // white at the end of the grey ramp
+    d.write("p.dat", b);
+    Result r = run({(d / "p.dat").string(), (d / "out.png").string()}, d / "err");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Image img = read_png(d / "out.png");
+    ASSERT_TRUE(img.ok);
+    EXPECT_EQ(img.at(0, 0), 0xFF0000u);
+    EXPECT_EQ(img.at(1, 0), 0xFFFF55u);
+    EXPECT_EQ(img.at(2, 0), 0xFFFFFFu);
+    EXPECT_EQ(img.at(3, 0), 0x000000u);
+}
+
+TEST(FraktPng, DefaultOutputIsThePicturesNameWithPng) {
+    struct Case {
+        const char* input;
+        const char* output;
+    };
+    const Case cases[] = {{"bild.dat", "bild.png"}, {"bild", "bild.png"}, {"a.b.dat", "a.b.png"},
+                          {".bild", ".bild.png"}, {"dir.x/bild", "dir.x/bild.png"}};
+    for (const Case& c : cases) {
+        Folder d;
+        fs::create_directories(d / "dir.x");
+        d.write(c.input, picture(19, 320 * 200, 320));
+        Result r = run({(d / c.input).string()}, d / "err");
+        EXPECT_EQ(r.status, 0) << c.input << ": " << r.err;
+        EXPECT_TRUE(fs::exists(d / c.output)) << c.input;
+    }
+}
+
+TEST(FraktPng, ShortPictureIsDrawnAsFarAsItGoesWithAWarning) {
+    for (std::size_t have : {std::size_t(0), std::size_t(320 * 3 + 5)}) {
+        Folder d;
+        d.write("kurz.dat", picture(19, have, 320));
+        Result r = run({(d / "kurz.dat").string()}, d / "err");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_NE(r.err.find("warning"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("short"), std::string::npos) << r.err;
+        Image img = read_png(d / "kurz.png");
+        ASSERT_TRUE(img.ok);
+        EXPECT_EQ(img.width, 320);
+        EXPECT_EQ(img.height, 200);
+        for (std::size_t i = 0; i < 320 * 200; ++i) {
+            const int x = int(i % 320), y = int(i / 320);
+            const uint32_t expect = i < have ? palette_rgb(19, uint8_t(x * 7 + y * 3)) : 0;
+            if (img.at(x, y) != expect) {
+                ADD_FAILURE() << "pixel " << x << "," << y << " with " << have << " bytes";
+                break;
+            }
+        }
+    }
+}
+
+TEST(FraktPng, LongerFileIsCutWithAWarning) {
+    Folder d;
+    std::vector<uint8_t> b = picture(19, 320 * 200 + 10, 320);
+    d.write("lang.dat", b);
+    Result r = run({(d / "lang.dat").string()}, d / "err");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("longer"), std::string::npos) << r.err;
+    EXPECT_TRUE(read_png(d / "lang.png").ok);
+}
+
+TEST(FraktPng, BadPicturesGiveAMessageAFailureAndNoOutput) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;  // empty with missing: no file at all
+        bool missing;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing file", {}, true, "cannot read"},
+        {"empty file", {}, false, "empty"},
+        {"text mode 3", {3, 0x41, 0x07}, false, "text mode"},
+        {"monochrome text mode 7", {7, 0x41, 0x07}, false, "text mode"},
+        {"graphics mode 4, not a picture mode", {4, 1, 2, 3}, false, "not a picture mode"},
+        {"unknown mode 200", {200, 1, 2, 3}, false, "not a picture mode"},
+        {"mode 19 with bit 7", {0x93, 1, 2, 3}, false, "not a picture mode"},
+    };
+    for (const Case& c : cases) {
+        Folder d;
+        if (!c.missing) d.write("bild.dat", c.bytes);
+        Result r = run({(d / "bild.dat").string()}, d / "err");
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("bild.dat"), std::string::npos) << c.what << ": " << r.err;
+        std::set<std::string> expect;
+        if (!c.missing) expect.insert("bild.dat");
+        EXPECT_EQ(d.names(), expect) << c.what;
+    }
+    Folder d;
+    fs::create_directories(d / "ordner");
+    Result r = run({(d / "ordner").string(), (d / "o.png").string()}, d / "err");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(d / "o.png"));
+}
+
+TEST(FraktPng, ExistingOutputIsNeverReplaced) {
+    Folder d;
+    d.write("bild.dat", picture(19, 320 * 200, 320));
+    d.write("bild.png", {'k', 'e', 'e', 'p'});
+    Result r = run({(d / "bild.dat").string()}, d / "err");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("exists"), std::string::npos) << r.err;
+    std::ifstream in(d / "bild.png", std::ios::binary);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep");
+    EXPECT_EQ(d.names(), (std::set<std::string>{"bild.dat", "bild.png"}));
+    // Nor is a folder of that name touched.
+    fs::create_directories(d / "ziel.png");
+    r = run({(d / "bild.dat").string(), (d / "ziel.png").string()}, d / "err");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::is_directory(d / "ziel.png"));
+}
+
+TEST(FraktPng, OutputThatCannotBeWrittenFailsWithoutLeftovers) {
+    Folder d;
+    d.write("bild.dat", picture(19, 320 * 200, 320));
+    Result r = run({(d / "bild.dat").string(), (d / "fehlt" / "bild.png").string()}, d / "err");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(d.names(), (std::set<std::string>{"bild.dat"}));
+    if (geteuid() != 0) {  // root writes into read-only folders
+        fs::create_directories(d / "nur-lesen");
+        fs::permissions(d / "nur-lesen", fs::perms::owner_read | fs::perms::owner_exec);
+        r = run({(d / "bild.dat").string(), (d / "nur-lesen" / "bild.png").string()}, d / "err");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+        fs::permissions(d / "nur-lesen", fs::perms::owner_all);
+        EXPECT_TRUE(fs::is_empty(d / "nur-lesen"));
+    }
+}
+
+TEST(FraktPng, WrongArgumentsShowTheUsage) {
+    Folder d;
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 std::vector<std::string>{"a.dat", "b.png", "c"},
+                                                 std::vector<std::string>{""}}) {
+        Result r = run(args, d / "err");
+        EXPECT_EQ(r.status, 2) << args.size();
+        EXPECT_NE(r.err.find("usage: frakt-png"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run({"--help"}, d / "err").status, 0);
+}

@@ -171,31 +171,6 @@ FRAKT_SCENARIO(SaveCommand, CancelTouchesNothing) {
 
 namespace {
 
-bool wait_for(Harness& h, const std::function<bool()>& pred, int ms = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (pred()) return true;
-        if (h.done() || std::chrono::steady_clock::now() > deadline) return pred();
-        pc_unpark();
-        h.settle();
-    }
-}
-
-void type_line(Harness& h, const std::string& line) {
-    for (char c : line) {
-        bool shifted = false;
-        const PcKey* k = pc_key_for_char(static_cast<uint8_t>(c), &shifted);
-        ASSERT_NE(k, nullptr) << c;
-        HostInput in;
-        in.kind = HostInput::Key;
-        in.scan = k->scan;
-        in.ch = static_cast<uint8_t>(c);
-        h.post(in);
-    }
-    h.post_key("Enter");
-    h.settle();
-}
-
 Options shell_options(const std::string& comspec) {
     Options o;
     o.env["COMSPEC"] = comspec;
@@ -214,14 +189,14 @@ FRAKT_SCENARIO(ShellCommand, ExitComesBackToTheMenu) {
     h.keys("Alt+D d");
     EXPECT_NE(h.screen_text().find("DOS-Shell aktivieren"), std::string::npos);
     h.key("Enter");
-    ASSERT_TRUE(wait_for(h, [&] { return h.row_text(0).rfind("$ ", 0) == 0; })) << h.screen_text();
+    ASSERT_TRUE(h.wait_until([&] { return h.row_text(0).rfind("$ ", 0) == 0; })) << h.screen_text();
     // The shell works in the program's current folder.
     h.write_file("spur.txt", "x");
-    type_line(h, "ls");
-    ASSERT_TRUE(wait_for(h, [&] { return h.screen_text().find("spur.txt") != std::string::npos; }))
+    h.paste("ls\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.screen_text().find("spur.txt") != std::string::npos; }))
         << h.screen_text();
-    type_line(h, "exit");
-    ASSERT_TRUE(wait_for(h, [&] { return h.row_text(0).find("Datei") != std::string::npos; })) << h.screen_text();
+    h.paste("exit\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.row_text(0).find("Datei") != std::string::npos; })) << h.screen_text();
     EXPECT_TRUE(same_cells(desk, h.cells()));
     EXPECT_EQ(h.mouse_cursor_shown(), mouse);
     EXPECT_EQ(h.cursor_start(), start);

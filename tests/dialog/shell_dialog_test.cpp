@@ -27,35 +27,6 @@ Options shell_options(const std::string& comspec) {
     return o;
 }
 
-// The shell's output arrives in its own time: lets the program run until
-// pred holds, at most a few seconds.
-bool wait_for(Harness& h, const std::function<bool()>& pred, int ms = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (pred()) return true;
-        if (h.done() || std::chrono::steady_clock::now() > deadline) return pred();
-        pc_unpark();
-        h.settle();
-    }
-}
-
-void type_line(Harness& h, const std::string& line) {
-    for (char c : line) {
-        bool shifted = false;
-        const PcKey* k = pc_key_for_char(static_cast<uint8_t>(c), &shifted);
-        ASSERT_NE(k, nullptr) << c;
-        HostInput in;
-        in.kind = HostInput::Key;
-        in.scan = k->scan;
-        in.ch = static_cast<uint8_t>(c);
-        h.post(in);
-    }
-    h.post_key("Enter");
-    h.settle();
-}
-
-bool screen_has(const Harness& h, const std::string& text) { return h.screen_text().find(text) != std::string::npos; }
-
 bool started_a_program(const Harness& h) {
     for (const PcCall& c : h.calls())
         if (c.vector == 0x21 && c.in.ah() == 0x4B) return true;
@@ -140,16 +111,16 @@ FRAKT_SCENARIO(ShellDialog, RunsTheCommandProcessorAndRestoresEverythingAfterExi
     int16_t result = -1;
     h.start([&] { result = dlg_shell(); });
     h.key("Enter");
-    ASSERT_TRUE(wait_for(h, [&] { return screen_has(h, "$"); })) << h.screen_text();
+    ASSERT_TRUE(h.wait_until([&] { return h.screen_has("$"); })) << h.screen_text();
     EXPECT_FALSE(h.done());
     // The prompt has an underline cursor; the program's screen is gone.
     EXPECT_EQ(h.cursor_start(), 6);
     EXPECT_EQ(h.cursor_end(), 7);
-    EXPECT_FALSE(screen_has(h, "DOS-Shell aktivieren"));
-    type_line(h, "echo hallo");
-    ASSERT_TRUE(wait_for(h, [&] { return h.row_text(1).rfind("hallo ", 0) == 0; })) << h.screen_text();
-    type_line(h, "exit");
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    EXPECT_FALSE(h.screen_has("DOS-Shell aktivieren"));
+    h.paste("echo hallo\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.row_text(1).rfind("hallo ", 0) == 0; })) << h.screen_text();
+    h.paste("exit\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 1);
     expect_restored(h, b, true);
     EXPECT_EQ(pc_heap_stats().blocks_in_use, heap.blocks_in_use);
@@ -164,11 +135,11 @@ FRAKT_SCENARIO(ShellDialog, MonochromeCursorDuringTheShell) {
     int16_t result = -1;
     h.start([&] { result = dlg_shell(); });
     h.key("Enter");
-    ASSERT_TRUE(wait_for(h, [&] { return screen_has(h, "$"); })) << h.screen_text();
+    ASSERT_TRUE(h.wait_until([&] { return h.screen_has("$"); })) << h.screen_text();
     EXPECT_EQ(h.cursor_start(), 11);
     EXPECT_EQ(h.cursor_end(), 12);
-    type_line(h, "exit");
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    h.paste("exit\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 1);
     expect_restored(h, b, false);
 }
@@ -205,7 +176,7 @@ FRAKT_SCENARIO(ShellDialog, NoMemoryForTheScreenCopyIsFatal) {
     pc_heap_fail_nth(1);
     h.start([] { dlg_shell(); });
     EXPECT_FALSE(h.done());
-    EXPECT_TRUE(screen_has(h, "Es ist kein freier Speicherplatz mehr vorhanden!"));
+    EXPECT_TRUE(h.screen_has("Es ist kein freier Speicherplatz mehr vorhanden!"));
     h.key("Esc");
     ASSERT_TRUE(h.done());
     EXPECT_TRUE(h.exited());

@@ -289,6 +289,24 @@ Harness& Harness::type(const std::string& utf8) {
     return *this;
 }
 
+Harness& Harness::paste(const std::string& utf8) {
+    std::vector<HostInput> in;
+    pc_text_input(utf8_to_cp437(utf8), in);
+    post(in);
+    settle();
+    return *this;
+}
+
+bool Harness::wait_until(const std::function<bool()>& pred, int ms) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (pred()) return true;
+        if (done() || std::chrono::steady_clock::now() > deadline) return pred();
+        pc_unpark();
+        settle();
+    }
+}
+
 Harness& Harness::keycode(uint16_t code) {
     uint16_t word;
     if (code >= 256) {
@@ -431,6 +449,8 @@ std::string Harness::screen_text() const {
     }
     return out;
 }
+
+bool Harness::screen_has(const std::string& utf8) const { return screen_text().find(utf8) != std::string::npos; }
 
 std::vector<uint8_t> Harness::cells() const {
     TextView v = text_view();

@@ -83,6 +83,12 @@ public:
     Harness& keys(const std::string& names);   // space-separated names
     Harness& type(const std::string& utf8);    // characters, converted to CP437
     Harness& keycode(uint16_t code);           // a KeyCode (character, or 256 + scan)
+    // Posts the characters all at once, as a paste from a terminal arrives
+    // ("\r" is Enter), then settles.
+    Harness& paste(const std::string& utf8);
+    // Lets the program run until pred holds or ms pass, for what arrives in
+    // its own time (a shell's output); returns pred().
+    bool wait_until(const std::function<bool()>& pred, int ms = 10000);
     // Post without settling (several changes arriving together).
     Harness& post_key(const std::string& name);
     Harness& post(const HostInput& input);
@@ -116,6 +122,7 @@ public:
     std::string row_text(int row) const;    // 80 characters as UTF-8
     std::string text(int col, int row, int length) const;  // UTF-8
     std::string screen_text() const;        // 25 rows joined by '\n'
+    bool screen_has(const std::string& utf8) const;
     std::vector<uint8_t> cells() const;     // 4000 bytes of the active page
     int cursor_col() const;
     int cursor_row() const;

@@ -30,39 +30,6 @@ Options shell_options(const std::string& comspec = "/bin/sh") {
     return o;
 }
 
-// Lets the program run until pred holds (the shell's output arrives in its
-// own time), at most a few seconds.
-bool wait_for(Harness& h, const std::function<bool()>& pred, int ms = 10000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        if (pred()) return true;
-        if (h.done() || std::chrono::steady_clock::now() > deadline) return pred();
-        pc_unpark();
-        h.settle();
-    }
-}
-
-// Posts the characters of an ASCII line and Enter at once (as a paste from
-// the terminal arrives), then lets the program run.
-void type_line(Harness& h, const std::string& line) {
-    for (char c : line) {
-        bool shifted = false;
-        const PcKey* k = pc_key_for_char(static_cast<uint8_t>(c), &shifted);
-        ASSERT_NE(k, nullptr) << c;
-        HostInput in;
-        in.kind = HostInput::Key;
-        in.scan = k->scan;
-        in.ch = static_cast<uint8_t>(c);
-        h.post(in);
-    }
-    h.post_key("Enter");
-    h.settle();
-}
-
-bool screen_has(Harness& h, const std::string& text) {
-    return h.screen_text().find(text) != std::string::npos;
-}
-
 std::string rtrim(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -101,13 +68,13 @@ FRAKT_SCENARIO(Shell, InteractiveShellShowsItsOutputAndReturnsOnExit) {
     set_cursor(25, 0, 0x0607);  // parked below the screen, as the program does
     int result = -2;
     h.start([&] { result = pc_system("command"); });
-    ASSERT_TRUE(wait_for(h, [&] { return rtrim(h.row_text(0)) == "$"; })) << h.screen_text();
+    ASSERT_TRUE(h.wait_until([&] { return rtrim(h.row_text(0)) == "$"; })) << h.screen_text();
     EXPECT_EQ(h.cursor_row(), 0);
     EXPECT_EQ(h.cursor_col(), 2);
     EXPECT_FALSE(h.cursor_hidden());
 
-    type_line(h, "echo hallo");
-    ASSERT_TRUE(wait_for(h, [&] { return rtrim(h.row_text(2)) == "$"; })) << h.screen_text();
+    h.paste("echo hallo\r");
+    ASSERT_TRUE(h.wait_until([&] { return rtrim(h.row_text(2)) == "$"; })) << h.screen_text();
     EXPECT_EQ(rtrim(h.row_text(0)), "$ echo hallo");
     EXPECT_EQ(rtrim(h.row_text(1)), "hallo");
     EXPECT_EQ(h.cursor_row(), 2);
@@ -116,11 +83,11 @@ FRAKT_SCENARIO(Shell, InteractiveShellShowsItsOutputAndReturnsOnExit) {
     EXPECT_FALSE(h.done());
 
     // The shell hides its cursor: so does the PC.
-    type_line(h, "printf '\\033[?25l'");
-    ASSERT_TRUE(wait_for(h, [&] { return h.cursor_hidden(); })) << h.screen_text();
+    h.paste("printf '\\033[?25l'\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.cursor_hidden(); })) << h.screen_text();
 
-    type_line(h, "exit");
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    h.paste("exit\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 0);
     // The BIOS cursor is back where it was.
     EXPECT_EQ(h.cursor_row(), 25);
@@ -133,8 +100,8 @@ FRAKT_SCENARIO(Shell, CtrlCInterruptsTheShellsCommandNotThePc) {
     Harness h(shell_options());
     int result = -2;
     h.start([&] { result = pc_system("command"); });
-    ASSERT_TRUE(wait_for(h, [&] { return screen_has(h, "$"); })) << h.screen_text();
-    type_line(h, "sleep 30; echo weiter");
+    ASSERT_TRUE(h.wait_until([&] { return h.screen_has("$"); })) << h.screen_text();
+    h.paste("sleep 30; echo weiter\r");
     h.key("Ctrl+C");
     // The terminal's interrupt ends the sleep (and the line): the prompt is back.
     auto prompts_after_the_line = [&] {
@@ -142,10 +109,10 @@ FRAKT_SCENARIO(Shell, CtrlCInterruptsTheShellsCommandNotThePc) {
             if (rtrim(h.row_text(row)) == "$") return true;
         return false;
     };
-    ASSERT_TRUE(wait_for(h, prompts_after_the_line, 5000)) << h.screen_text();
+    ASSERT_TRUE(h.wait_until(prompts_after_the_line, 5000)) << h.screen_text();
     for (int row = 1; row < 25; ++row) EXPECT_NE(rtrim(h.row_text(row)), "weiter") << h.screen_text();
-    type_line(h, "exit 4");
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    h.paste("exit 4\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 4);
 }
 
@@ -184,7 +151,7 @@ FRAKT_SCENARIO(Shell, KeysGetThroughWhileTheShellFloodsTheScreen) {
     pc_set_frontend(&fe);
     int result = -2;
     h.start([&] { result = pc_system("command"); });
-    ASSERT_TRUE(wait_for(h, [&] { return screen_has(h, "$"); })) << h.screen_text();
+    ASSERT_TRUE(h.wait_until([&] { return h.screen_has("$"); })) << h.screen_text();
     // No settling in between: the program does not rest while the flood runs,
     // and the key that ends it comes the way a terminal's keys come.
     for (const char* k : {"y", "e", "s", "Enter"}) h.post_key(k);
@@ -193,10 +160,10 @@ FRAKT_SCENARIO(Shell, KeysGetThroughWhileTheShellFloodsTheScreen) {
     auto prompt_back = [&] {
         return rtrim(h.row_text(24)) == "$" || rtrim(h.row_text(23)) == "$";
     };
-    ASSERT_TRUE(wait_for(h, prompt_back, 10000)) << h.screen_text();
+    ASSERT_TRUE(h.wait_until(prompt_back, 10000)) << h.screen_text();
     EXPECT_EQ(rtrim(h.row_text(10)), "y");
-    type_line(h, "exit 0");
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    h.paste("exit 0\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 0);
     pc_set_frontend(nullptr);
 }
@@ -205,16 +172,16 @@ FRAKT_SCENARIO(Shell, APasteReachesTheShellWhole) {
     Harness h(shell_options());
     int result = -2;
     h.start([&] { result = pc_system("command"); });
-    ASSERT_TRUE(wait_for(h, [&] { return screen_has(h, "$"); })) << h.screen_text();
+    ASSERT_TRUE(h.wait_until([&] { return h.screen_has("$"); })) << h.screen_text();
     std::string text;
     for (int i = 0; i < 200; ++i) text += static_cast<char>('a' + i % 26);
     std::string line = "echo " + text + " > out.txt";
-    type_line(h, line);
-    ASSERT_TRUE(wait_for(h, [&] { return h.file_exists("out.txt") && h.read_file("out.txt").size() == 201; }))
+    h.paste(line + "\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.file_exists("out.txt") && h.read_file("out.txt").size() == 201; }))
         << h.screen_text();
     EXPECT_EQ(h.read_file("out.txt"), text + "\n");
-    type_line(h, "exit");
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    h.paste("exit\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 0);
 }
 
@@ -227,7 +194,7 @@ FRAKT_SCENARIO(Shell, ColoursAndCharactersBecomePcCells) {
                  "printf '\\033[31mR\\033[44mB\\033[1mX\\033[0m\\342\\224\\200\\344\\270\\255Z"
                  "\\033[7mV\\033[0m\\033[38;5;196mr\\033[48;2;0;0;170mb\\033[0m\\303\\251\\033[4mU'\n");
     h.start([&] { result = pc_system("sh farben.sh"); });
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 0);
     struct Cell { int col; uint8_t ch, attr; } cells[] = {
         {0, 'R', 0x04}, {1, 'B', 0x14}, {2, 'X', 0x1C}, {3, 0xC4, 0x07},
@@ -248,7 +215,7 @@ FRAKT_SCENARIO(Shell, MonochromeAdapterShowsUnderlineAndInverse) {
     Harness h(o);
     int result = -2;
     h.start([&] { result = pc_system("printf 'n\\033[4mu\\033[1mU\\033[0m\\033[7mi\\033[0m\\033[31;44mc'"); });
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(h.text(0, 0, 5), "nuUic");
     const uint8_t attrs[] = {0x07, 0x01, 0x09, 0x70, 0x70};
@@ -282,10 +249,10 @@ FRAKT_SCENARIO(Shell, KeysReachTheShellAsTheTerminalSendsThem) {
                            std::to_string(c.bytes) + " | od -An -tx1 | tr -d '\\n' > keys.txt";
         h.start([&] { result = pc_system(line.c_str()); });
         // The key goes in only once the terminal is raw and its mode is set.
-        ASSERT_TRUE(wait_for(h, [&] { return screen_has(h, "bereit"); })) << c.key;
+        ASSERT_TRUE(h.wait_until([&] { return h.screen_has("bereit"); })) << c.key;
         if (c.key[0] == '=') h.type(c.key + 1);
         else h.key(c.key);
-        ASSERT_TRUE(wait_for(h, [&] { return h.done(); })) << c.key;
+        ASSERT_TRUE(h.wait_until([&] { return h.done(); })) << c.key;
         EXPECT_EQ(result, 0) << c.key;
         EXPECT_EQ(h.read_file("keys.txt"), c.hex) << c.key << " " << c.mode;
     }
@@ -302,7 +269,7 @@ FRAKT_SCENARIO(Shell, LinesRunInTheCurrentDosFolderAndReturnTheirCode) {
     ASSERT_FALSE(r.carry);
     int result = -2;
     h.start([&] { result = pc_system("pwd > wo.txt; cd ..; exit 7"); });
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 7);
     std::string where = h.read_file("sub/wo.txt");
     // The shell may report the folder by the name it was given or resolved.
@@ -334,7 +301,7 @@ FRAKT_SCENARIO(Shell, AProcessorThatCannotStartFailsCleanly) {
         std::vector<uint8_t> before = h.cells();
         int result = -2;
         h.start([&] { result = pc_system("command"); });
-        ASSERT_TRUE(wait_for(h, [&] { return h.done(); }, 5000)) << c.what;
+        ASSERT_TRUE(h.wait_until([&] { return h.done(); }, 5000)) << c.what;
         EXPECT_EQ(result, -1) << c.what;
         EXPECT_EQ(h.cells(), before) << c.what;  // nothing was shown
         EXPECT_EQ(open_descriptors(), fds) << c.what;
@@ -358,7 +325,7 @@ FRAKT_SCENARIO(Shell, RunsLeaveNoDescriptorProcessOrSignalChangeBehind) {
         for (int i = 0; i < 4; ++i) {
             int result = -2;
             h.start([&] { result = pc_system(lines[i]); });
-            ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+            ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
             EXPECT_EQ(result, codes[i]) << lines[i];
         }
     }
@@ -387,15 +354,15 @@ FRAKT_SCENARIO(Shell, TooLongALineOrTooLittleMemoryFailsBeforeStarting) {
     int result = -2;
     std::string fits = line_of(123), too_long = line_of(124);
     h.start([&] { result = pc_system(fits.c_str()); });
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 5);
     h.start([&] { result = pc_system(too_long.c_str()); });
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, -1);
 
     pc_heap_fail_nth(1);
     h.start([&] { result = pc_system("true"); });
-    ASSERT_TRUE(wait_for(h, [&] { return h.done(); }));
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(no_children_left());
     pc_heap_fail_nth(0);
@@ -413,7 +380,7 @@ FRAKT_SCENARIO(Shell, ClosingThePcEndsTheShell) {
         HostInput quit;
         quit.kind = HostInput::Quit;
         h.post(quit);
-        ASSERT_TRUE(wait_for(h, [&] { return h.done(); }, 5000)) << c.line;
+        ASSERT_TRUE(h.wait_until([&] { return h.done(); }, 5000)) << c.line;
         EXPECT_GT(result, 128) << c.line;  // ended by a signal
         EXPECT_TRUE(no_children_left()) << c.line;
     }

@@ -1,6 +1,7 @@
-// The window front end's cost of showing one frame: a changed text screen and
-// a changed mode-13h picture presented to a 960 × 720 window on SDL's
-// offscreen display (software renderer), and the drawing of the frames alone.
+// The window front end's cost of showing a frame: a text screen and a
+// mode-13h picture, changed everywhere or in one cell or pixel, presented to
+// a 960 × 720 window on SDL's offscreen display, and the drawing of the frames
+// alone.
 // SDL_FRAMEBUFFER_ACCELERATION is 0 unless set otherwise, which keeps SDL from
 // copying the offscreen window through OpenGL.
 #include <benchmark/benchmark.h>
@@ -34,6 +35,10 @@ struct TextScreen {
         cells[std::size_t(n % 2000) * 2] ^= 1;
         ++s.generation;
     }
+    void change_all() {
+        for (std::size_t i = 0; i < cells.size(); i += 2) cells[i] ^= 1;
+        ++s.generation;
+    }
 };
 
 struct Mode19 {
@@ -53,13 +58,18 @@ struct Mode19 {
         pixels[std::size_t(n % 64000)] ^= 0x55;
         ++s.generation;
     }
+    void change_all() {
+        for (auto& p : pixels) p ^= 0x55;
+        ++s.generation;
+    }
 };
 
-void present_frames(benchmark::State& state, bool text) {
+// all: every cell or pixel changes from one present to the next; otherwise
+// one cell or pixel does.
+void present_frames(benchmark::State& state, bool text, bool all) {
     // A clock that stands still: every present is drawn (the window would
-    // otherwise pace a slow renderer to a tenth of the time).
-    SdlWindow window(SdlWindowOptions{960, 720, true, [] { return uint64_t(0); },
-                                      [](const HostInput*, std::size_t) {}});
+    // otherwise pace a slow display to a tenth of the time).
+    SdlWindow window(SdlWindowOptions{960, 720, [] { return uint64_t(0); }, [](const HostInput*, std::size_t) {}});
     std::string error;
     if (!window.open(error)) {
         state.SkipWithError(error.c_str());
@@ -70,18 +80,22 @@ void present_frames(benchmark::State& state, bool text) {
     int n = 0;
     for (auto _ : state) {
         if (text) {
-            t.change(n++);
+            all ? t.change_all() : t.change(n++);
             window.present(t.s);
         } else {
-            m.change(n++);
+            all ? m.change_all() : m.change(n++);
             window.present(m.s);
         }
     }
+    state.counters["window_pixels"] =
+        benchmark::Counter(double(window.pixels_drawn()), benchmark::Counter::kAvgIterations);
     window.close();
 }
 
-void BM_PresentTextFrame(benchmark::State& state) { present_frames(state, true); }
-void BM_PresentMode19Frame(benchmark::State& state) { present_frames(state, false); }
+void BM_PresentTextFrame(benchmark::State& state) { present_frames(state, true, true); }
+void BM_PresentMode19Frame(benchmark::State& state) { present_frames(state, false, true); }
+void BM_PresentTextCell(benchmark::State& state) { present_frames(state, true, false); }
+void BM_PresentMode19Pixel(benchmark::State& state) { present_frames(state, false, false); }
 
 void BM_RenderTextFrame(benchmark::State& state) {
     TextScreen t;
@@ -107,6 +121,8 @@ void BM_RenderMode19Frame(benchmark::State& state) {
 
 BENCHMARK(BM_PresentTextFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PresentMode19Frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentTextCell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentMode19Pixel)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderTextFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderMode19Frame)->Unit(benchmark::kMicrosecond);
 

@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config git
   g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsdl2-dev libvterm-dev zlib1g-dev libpng-dev
+  libsdl2-dev libx11-dev libvterm-dev zlib1g-dev libpng-dev
   console-data
   tmux libsixel-bin xvfb xauth
 )

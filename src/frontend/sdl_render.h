@@ -69,12 +69,16 @@ SdlBlinkUse sdl_blink_use(const SdlScreen& screen);
 // screen uses none.
 uint64_t sdl_blink_next_change(uint64_t ms, SdlBlinkUse use);
 
-// Draws the screen into frame (resized to sdl_frame_size, pixels 0xAARRGGBB,
-// row by row): text with the PC's font, its 16 colours (or the attributes of
-// a monochrome display), the blink bit as blink, the hardware cursor in its
-// shape and the mouse cursor as the driver's inverted cell; graphics with the
-// mode's palette and the driver's arrow while the mouse cursor is shown.
-void sdl_render(const SdlScreen& screen, SdlBlink blink, std::vector<uint32_t>& frame);
+// Draws the screen into frame (pixels 0xAARRGGBB, row by row): text with the
+// PC's font, its 16 colours (or the attributes of a monochrome display), the
+// blink bit as blink, the hardware cursor in its shape and the mouse cursor as
+// the driver's inverted cell; graphics with the mode's palette and the
+// driver's arrow while the mouse cursor is shown. Only the cells or rows in
+// `part` are drawn again, unless the frame does not have the screen's size
+// yet: then it is resized and drawn whole.
+constexpr SdlRect sdl_whole_frame{0, 0, 1 << 20, 1 << 20};
+void sdl_render(const SdlScreen& screen, SdlBlink blink, std::vector<uint32_t>& frame,
+                SdlRect part = sdl_whole_frame);
 
 // The largest 4:3 rectangle centred in a window of this size.
 SdlRect sdl_fit_4x3(int width, int height);

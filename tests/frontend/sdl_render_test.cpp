@@ -360,3 +360,140 @@ TEST(SdlRender, WindowPointsMapToFramePixelsAndBordersToTheEdge) {
         EXPECT_EQ(fy, c.fy) << c.x << "," << c.y;
     }
 }
+
+TEST(SdlRender, ChangesCoverExactlyWhatTheWindowMustRepaint) {
+    struct Case {
+        const char* what;
+        void (*change)(TextScreen&);
+        SdlRect expect;  // frame pixels
+    };
+    const Case cases[] = {
+        {"nothing", [](TextScreen&) {}, {0, 0, 0, 0}},
+        {"one character", [](TextScreen& t) { t.put(3, 2, 'x', 0x07); }, {27, 32, 9, 16}},
+        {"an attribute", [](TextScreen& t) { t.put(79, 24, ' ', 0x70); }, {711, 384, 9, 16}},
+        {"two cells of a row", [](TextScreen& t) { t.put(2, 1, 'a', 7); t.put(5, 1, 'b', 7); }, {18, 16, 36, 16}},
+        {"cells of two rows", [](TextScreen& t) { t.put(2, 1, 'a', 7); t.put(5, 3, 'b', 7); }, {18, 16, 36, 48}},
+        {"cursor moves", [](TextScreen& t) { t.s.cursor_col = 4; }, {0, 0, 45, 16}},
+        {"cursor shape", [](TextScreen& t) { t.s.cursor_start = 0; }, {0, 0, 9, 16}},
+        {"mouse moves", [](TextScreen& t) { t.s.mouse_row = 2; }, {90, 16, 9, 32}},
+        {"mode", [](TextScreen& t) { t.s.mode = 2; }, {0, 0, 720, 400}},
+        {"palette", [](TextScreen& t) { t.s.palette = pc_palette_for_mode(3, true); }, {0, 0, 720, 400}},
+    };
+    for (const Case& c : cases) {
+        TextScreen t;
+        t.s.cursor_visible = true;
+        t.s.mouse_visible = true;
+        t.s.mouse_col = 10;
+        t.s.mouse_row = 1;
+        SdlScreen kept;
+        sdl_screen_keep(kept, t.s);
+        c.change(t);
+        const SdlRect r = sdl_screen_changes(kept, t.s);
+        EXPECT_EQ(r.empty(), c.expect.empty()) << c.what;
+        if (c.expect.empty()) continue;
+        EXPECT_EQ(r.x, c.expect.x) << c.what;
+        EXPECT_EQ(r.y, c.expect.y) << c.what;
+        EXPECT_EQ(r.w, c.expect.w) << c.what;
+        EXPECT_EQ(r.h, c.expect.h) << c.what;
+    }
+
+    // Graphics: the rows that changed, and where the arrow was and is.
+    std::vector<uint8_t> pixels(320 * 200, 0);
+    PcScreen g;
+    g.mode = 0x13;
+    g.text = false;
+    g.width = 320;
+    g.height = 200;
+    g.pixels = pixels.data();
+    g.palette = pc_palette_for_mode(0x13, false);
+    SdlScreen kept;
+    sdl_screen_keep(kept, g);
+    pixels[10 * 320 + 5] = 1;
+    pixels[12 * 320 + 300] = 2;
+    SdlRect r = sdl_screen_changes(kept, g);
+    EXPECT_EQ(r.y, 10);
+    EXPECT_EQ(r.h, 3);
+    EXPECT_EQ(r.w, 320);
+    sdl_screen_keep(kept, g);
+    g.mouse_visible = true;
+    g.mouse_x = 100;  // pixel 50
+    g.mouse_y = 100;
+    r = sdl_screen_changes(kept, g);
+    EXPECT_EQ(r.x, 50);
+    EXPECT_EQ(r.y, 100);
+    EXPECT_EQ(r.w, 16);
+    EXPECT_EQ(r.h, 16);
+}
+
+TEST(SdlRender, DrawingAChangedPartGivesTheSameFrameAsDrawingItWhole) {
+    TextScreen t;
+    for (int i = 0; i < 80 * 25; ++i) t.put(i % 80, i / 80, uint8_t(i * 7), uint8_t(i * 13));
+    t.s.cursor_visible = true;
+    SdlScreen kept;
+    sdl_screen_keep(kept, t.s);
+    std::vector<uint32_t> frame;
+    sdl_render(kept, {}, frame);
+    // A menu opens: a block of cells changes, the cursor moves.
+    for (int row = 3; row < 9; ++row)
+        for (int col = 20; col < 41; ++col) t.put(col, row, 0xC4, 0x1E);
+    t.s.cursor_col = 30;
+    t.s.cursor_row = 12;
+    const SdlRect part = sdl_screen_changes(kept, t.s);
+    sdl_screen_keep(kept, t.s);
+    sdl_render(kept, {}, frame, part);
+    std::vector<uint32_t> whole;
+    sdl_render(kept, {}, whole);
+    EXPECT_TRUE(frame == whole);
+
+    // Graphics: rows change and the arrow moves away from where it was.
+    std::vector<uint8_t> pixels(320 * 200);
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 7);
+    PcScreen g;
+    g.mode = 0x13;
+    g.text = false;
+    g.width = 320;
+    g.height = 200;
+    g.pixels = pixels.data();
+    g.palette = pc_palette_for_mode(0x13, false);
+    g.mouse_visible = true;
+    g.mouse_x = 300;
+    g.mouse_y = 90;
+    sdl_screen_keep(kept, g);
+    sdl_render(kept, {}, frame);
+    for (int x = 0; x < 320; ++x) pixels[150 * 320 + std::size_t(x)] = 9;
+    g.mouse_x = 20;
+    g.mouse_y = 40;
+    const SdlRect gpart = sdl_screen_changes(kept, g);
+    sdl_screen_keep(kept, g);
+    sdl_render(kept, {}, frame, gpart);
+    sdl_render(kept, {}, whole);
+    EXPECT_TRUE(frame == whole);
+}
+
+TEST(SdlRender, ScaledPartsMatchTheScaledWhole) {
+    // A frame of distinct pixels, scaled to uneven factors.
+    const int fw = 90, fh = 40;
+    std::vector<uint32_t> frame(std::size_t(fw) * fh);
+    for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | uint32_t(i);
+    for (SdlRect pic : {SdlRect{7, 3, 200, 150}, SdlRect{0, 0, 90, 40}, SdlRect{10, 0, 61, 33}}) {
+        const int W = pic.x + pic.w + 5, H = pic.y + pic.h + 4;
+        std::vector<uint32_t> whole(std::size_t(W) * H, 0), parts(std::size_t(W) * H, 0);
+        const SdlRect all = sdl_scale(frame.data(), fw, fh, {0, 0, fw, fh}, whole.data(), W, pic);
+        EXPECT_EQ(all.x, pic.x);
+        EXPECT_EQ(all.y, pic.y);
+        EXPECT_EQ(all.w, pic.w);
+        EXPECT_EQ(all.h, pic.h);
+        // Nearest neighbour: each window pixel has the frame pixel under it.
+        for (int y = 0; y < pic.h; ++y)
+            for (int x = 0; x < pic.w; ++x) {
+                int fx, fy;
+                sdl_window_to_frame(pic, fw, fh, pic.x + x, pic.y + y, fx, fy);
+                ASSERT_EQ(whole[std::size_t(pic.y + y) * W + std::size_t(pic.x + x)], frame[std::size_t(fy) * fw + fx]);
+            }
+        // The same picture from pieces of all sizes, in any order.
+        for (SdlRect part : {SdlRect{50, 20, 40, 20}, SdlRect{0, 0, 50, 20}, SdlRect{13, 20, 37, 20},
+                             SdlRect{0, 20, 13, 20}, SdlRect{50, 0, 40, 20}})
+            sdl_scale(frame.data(), fw, fh, part, parts.data(), W, pic);
+        EXPECT_TRUE(parts == whole) << pic.w << "x" << pic.h;
+    }
+}

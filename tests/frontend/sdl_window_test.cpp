@@ -3,10 +3,14 @@
 // and the window's events as PC input.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "app/app.h"
 #include "frontend/sdl_window.h"
 #include "harness/harness.h"
 #include "pc/keys.h"
@@ -28,7 +32,7 @@ struct Fixture {
     SdlWindow window;
 
     explicit Fixture(int w = 1000, int h = 600)
-        : window(SdlWindowOptions{w, h, true, [this] {
+        : window(SdlWindowOptions{w, h, [this] {
                                       const uint64_t t = now;
                                       now += step;
                                       return t;
@@ -135,13 +139,26 @@ SDL_Event button(bool pressed, uint8_t which, int x, int y) {
     return e;
 }
 
-SDL_Event key_down(SDL_Scancode code, SDL_Keycode sym) {
+SDL_Event key_event(Uint32 type, SDL_Scancode code, SDL_Keycode sym, Uint16 mod = 0) {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
-    e.type = SDL_KEYDOWN;
-    e.key.state = SDL_PRESSED;
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.keysym.scancode = code;
     e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    return e;
+}
+
+SDL_Event key_down(SDL_Scancode code, SDL_Keycode sym, Uint16 mod = 0) {
+    return key_event(SDL_KEYDOWN, code, sym, mod);
+}
+
+SDL_Event text_input(const char* utf8) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    std::strcpy(e.text.text, utf8);
     return e;
 }
 
@@ -162,18 +179,38 @@ std::vector<MouseIn> mouse_inputs(const std::vector<HostInput>& in) {
 
 }  // namespace
 
-TEST(SdlWindow, OpenFailsWithAMessageWhenThereIsNoDisplay) {
-    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
-    SdlWindow window(SdlWindowOptions{640, 480, true, nullptr, nullptr});
-    std::string error;
-    EXPECT_FALSE(window.open(error));
-    EXPECT_FALSE(error.empty());
-    // Nothing else may fail afterwards: main falls back to the terminal.
-    Text t;
-    window.present(t.s);
-    window.read_input(0);
-    window.close();
-    window.close();
+FRAKT_SCENARIO(SdlWindow, OpenFailsWithAMessageWhenThereIsNoDisplay) {
+    struct Case {
+        const char *driver, *display, *wayland;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, "DISPLAY and WAYLAND_DISPLAY are not set"},
+        {nullptr, ":1999", nullptr, ":1999"},  // no X server there: no drawing into memory instead
+        {"no-such-driver", ":0", nullptr, "no-such-driver"},
+    };
+    for (const Case& c : cases) {
+        auto set = [](const char* name, const char* value) {
+            if (value)
+                setenv(name, value, 1);
+            else
+                unsetenv(name);
+        };
+        set("SDL_VIDEODRIVER", c.driver);
+        set("DISPLAY", c.display);
+        set("WAYLAND_DISPLAY", c.wayland);
+        SdlWindow window(SdlWindowOptions{640, 480, nullptr, nullptr});
+        std::string error;
+        EXPECT_FALSE(window.open(error)) << c.message;
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        // Nothing else may fail afterwards: main falls back to the terminal.
+        Text t;
+        window.present(t.s);
+        window.read_input(0);
+        EXPECT_EQ(window.input_fd(), -1);
+        window.close();
+        window.close();
+    }
 }
 
 TEST(SdlWindow, TextScreenFillsA4To3PictureBetweenBlackBorders) {
@@ -268,9 +305,12 @@ TEST(SdlWindow, DrawsOnlyWhenTheScreenChangesOrTheCursorBlinks) {
     f.now = 200;
     f.window.read_input(0);
     EXPECT_EQ(f.window.draws(), shown);
+    const uint64_t pixels = f.window.pixels_drawn();
     f.now = 230;
     f.window.read_input(0);
     EXPECT_EQ(f.window.draws(), shown + 1);
+    // Only the cursor's cell is drawn again (10 × 24 window pixels here).
+    EXPECT_LE(f.window.pixels_drawn() - pixels, 11u * 25u);
     EXPECT_EQ(f.pixel(x, y), BLACK);
     f.now = 300;
     f.window.read_input(0);
@@ -409,4 +449,47 @@ FRAKT_SCENARIO(SdlWindow, MouseInGraphicsModesUsesTheDriversVirtualScreen) {
     // The driver counts 640 across the 320 pixels of mode 13h.
     const std::vector<MouseIn> expect = {{200, 50, 0}};
     EXPECT_EQ(mouse_inputs(f.all_input()), expect);
+}
+
+// The whole program in the window: Alt+B and Z typed into the window draw the
+// picture, a key returns to the menu, and closing the window ends the
+// program normally.
+FRAKT_SCENARIO(SdlWindow, ProgramRunsInTheWindowUntilTheWindowIsClosed) {
+    Harness h;
+    pc_test_mode(false);  // the window's events, not the test, answer the waits
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SdlWindow window(SdlWindowOptions{960, 720, nullptr, nullptr});
+    std::string error;
+    ASSERT_TRUE(window.open(error)) << error;
+    pc_set_frontend(&window);
+    push(key_down(SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT));
+    push(key_down(SDL_SCANCODE_B, 'b', KMOD_LALT));
+    push(key_event(SDL_KEYUP, SDL_SCANCODE_LALT, SDLK_LALT));
+    push(key_down(SDL_SCANCODE_Z, 'z'));
+    push(text_input("z"));
+    const std::filesystem::path work = h.host_path("fraktmp.dat");
+    std::thread user([&] {
+        // The picture is done when the work file is complete.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        std::error_code ec;
+        while (std::chrono::steady_clock::now() < deadline &&
+               !(std::filesystem::exists(work, ec) && std::filesystem::file_size(work, ec) == 64001))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        push(key_down(SDL_SCANCODE_X, 'x'));
+        push(text_input("x"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        SDL_Event quit;
+        std::memset(&quit, 0, sizeof quit);
+        quit.type = SDL_QUIT;
+        push(quit);
+    });
+    const int status = pc_run(app_main);
+    user.join();
+    EXPECT_EQ(status, 0);
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(work, ec), 64001u);
+    pc_present_now();
+    window.close();
+    pc_set_frontend(nullptr);
 }

@@ -39,22 +39,8 @@ std::string utf8_to_cp437(std::string_view in, char replacement) {
     std::string out;
     std::size_t i = 0;
     while (i < in.size()) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { ++i; if (replacement) out += replacement; continue; }
-        ++i;
-        bool ok = true;
-        for (int k = 0; k < extra; ++k) {
-            if (i >= in.size() || (static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) { ok = false; break; }
-            cp = (cp << 6) | (static_cast<unsigned char>(in[i]) & 0x3F);
-            ++i;
-        }
-        int b = ok ? cp437_from_unicode(cp) : -1;
+        char32_t cp = 0;
+        const int b = cp437_detail::utf8_next(in.data(), in.size(), i, cp) ? cp437_from_unicode(cp) : -1;
         if (b >= 0) out += static_cast<char>(b);
         else if (replacement) out += replacement;
     }

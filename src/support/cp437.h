@@ -76,7 +76,25 @@ struct Utf8Literal {
     }
 };
 
-// Decodes the UTF-8 literal; returns the number of code-page-437 bytes written
+// Decodes the UTF-8 sequence at in[i] (n bytes in all) into cp and moves i
+// past it. False for a malformed or truncated sequence (i then moves past the
+// offending byte).
+constexpr bool utf8_next(const char* in, std::size_t n, std::size_t& i, char32_t& cp) {
+    const unsigned char c = static_cast<unsigned char>(in[i++]);
+    int extra;
+    if (c < 0x80) { cp = c; extra = 0; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+    else return false;
+    for (int k = 0; k < extra; ++k) {
+        if (i >= n || (static_cast<unsigned char>(in[i]) & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (static_cast<unsigned char>(in[i++]) & 0x3F);
+    }
+    return true;
+}
+
+// Converts the UTF-8 literal; returns the number of code-page-437 bytes written
 // into out (without terminator). A malformed sequence or a character code page
 // 437 lacks makes the call not a constant expression, so the program does not
 // compile.
@@ -84,22 +102,9 @@ template <std::size_t N>
 consteval std::size_t convert(const char (&in)[N], char* out) {
     std::size_t n = 0;
     for (std::size_t i = 0; i + 1 < N;) {
-        unsigned char c = static_cast<unsigned char>(in[i]);
-        char32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else throw "malformed UTF-8 in a code-page-437 literal";
-        ++i;
-        for (int k = 0; k < extra; ++k, ++i) {
-            if (i + 1 >= N) throw "truncated UTF-8 in a code-page-437 literal";
-            unsigned char cc = static_cast<unsigned char>(in[i]);
-            if ((cc & 0xC0) != 0x80) throw "malformed UTF-8 in a code-page-437 literal";
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        int b = cp437_from_unicode(cp);
+        char32_t cp = 0;
+        if (!utf8_next(in, N - 1, i, cp)) throw "malformed UTF-8 in a code-page-437 literal";
+        const int b = cp437_from_unicode(cp);
         if (b < 0) throw "character not in code page 437";
         if (out) out[n] = static_cast<char>(b);
         ++n;

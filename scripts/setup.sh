@@ -16,9 +16,8 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  export DEBIAN_FRONTEND=noninteractive
-  $sudo apt-get update -qq
-  $sudo -E apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  run_root=(env DEBIAN_FRONTEND=noninteractive)
+  [ "$(id -u)" -eq 0 ] || run_root=(sudo env DEBIAN_FRONTEND=noninteractive)
+  "${run_root[@]}" apt-get update -qq
+  "${run_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -131,6 +131,8 @@ bool dos_crit(int drive, uint8_t code, bool write, DosArea area);
 // The critical-error code for a host errno, or -1 when it is not a fault of
 // the device (then the call fails with an ordinary DOS error).
 int dos_crit_code(int err, bool write, DosArea area);
+// Puts the test switches of the file functions back (pc_init).
+void dos_files_reset_test_switches();
 
 // A descriptor of the drive's folder (O_PATH), asking the critical-error
 // handler while a diskette drive is not ready. The descriptor is borrowed for

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "pc/dos.h"
+#include "pc/testing.h"
 
 namespace {
 
@@ -249,12 +250,17 @@ void dos_delete(Regs& r) {
 
 namespace {
 
+bool g_refuse_noreplace = false;  // tests: act as a file system without the flag
+
 // Renames without ever replacing: RENAME_NOREPLACE, or on a file system that
 // refuses the flag a new link and the removal of the old one.
 int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
                      bool is_file) {
-    if (::renameat2(old_dir, old_name.c_str(), new_dir, new_name.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    int err = errno;
+    int err = EINVAL;
+    if (!g_refuse_noreplace) {
+        if (::renameat2(old_dir, old_name.c_str(), new_dir, new_name.c_str(), RENAME_NOREPLACE) == 0) return 0;
+        err = errno;
+    }
     if (err != EINVAL || !is_file) return err;
     if (::linkat(old_dir, old_name.c_str(), new_dir, new_name.c_str(), 0) != 0) return errno;
     if (::unlinkat(old_dir, old_name.c_str(), 0) != 0) {
@@ -312,3 +318,6 @@ void dos_rename(Regs& r) {
         if (!after_failure(err, src.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
     }
 }
+
+void pc_dos_refuse_noreplace(bool on) { g_refuse_noreplace = on; }
+void dos_files_reset_test_switches() { g_refuse_noreplace = false; }

@@ -48,6 +48,9 @@ PcHeapStats pc_heap_stats();
 // The next DOS call that touches a device raises a critical error with this
 // AX (bit 7 of AH set: not a disk) and DI, as if the device had failed.
 void pc_dos_raise_crit_next(uint16_t ax, uint16_t di);
+// Renames behave as on a file system that refuses the no-replace flag, so the
+// link-and-unlink way is taken. Reset by pc_init.
+void pc_dos_refuse_noreplace(bool on);
 
 // ------------------------------------------------------------ parking
 // Test mode: at idle points the program thread parks until input is posted or

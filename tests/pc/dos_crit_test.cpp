@@ -1,6 +1,7 @@
 // Critical errors: a diskette drive without its folder is not ready, the
 // installed handler is asked, retry tries again and fail makes that one DOS
 // call fail while the program goes on.
+#include "pc/dos.h"
 #include "pc/dos_fixture.h"
 
 namespace dos_test {
@@ -181,6 +182,35 @@ TEST_F(DosCrit, InitRemovesTheHandler) {
     boot_ok();
     EXPECT_EQ(pc_get_crit_handler(), nullptr);
     EXPECT_EQ(slurp("file.dat"), "c");  // nothing left pending
+}
+
+}  // namespace
+}  // namespace dos_test
+
+namespace dos_test {
+namespace {
+
+// Host I/O errors on a mapped drive become the critical-error codes DOS would
+// report; other errors are ordinary failures (-1: no critical error).
+TEST(DosCritCodes, HostErrorsMapToDosCodes) {
+    struct Case {
+        int err;
+        bool write;
+        DosArea area;
+        int code;
+    } cases[] = {
+        {ENOMEDIUM, false, DosArea::Data, CRIT_NOT_READY},
+        {ENOMEDIUM, true, DosArea::Directory, CRIT_NOT_READY},
+        {EIO, false, DosArea::Data, CRIT_READ_FAULT},
+        {EIO, true, DosArea::Data, CRIT_WRITE_FAULT},
+        {EIO, false, DosArea::Directory, CRIT_GENERAL},
+        {EROFS, true, DosArea::Data, CRIT_WRITE_PROTECT},
+        {EROFS, false, DosArea::Data, -1},
+        {ENOENT, false, DosArea::Directory, -1},
+        {EACCES, true, DosArea::Data, -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dos_crit_code(c.err, c.write, c.area), c.code) << c.err << " write " << c.write;
 }
 
 }  // namespace

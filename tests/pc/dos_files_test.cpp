@@ -163,6 +163,26 @@ TEST_F(DosFiles, RenameMovesAndLowerCases) {
     EXPECT_EQ(host_names(c), (std::set<std::string>{"bild2.dat", "outer.dat", "papers", "sub"}));
 }
 
+// On a file system that refuses the no-replace flag the rename links the new
+// name and removes the old one: still never replacing, and a failure leaves
+// both names as they were.
+TEST_F(DosFiles, RenameWithoutTheNoReplaceFlagLinksAndUnlinks) {
+    boot_ok();
+    pc_dos_refuse_noreplace(true);
+    EXPECT_EQ(rename("old.dat", "keep.dat"), 5);
+    EXPECT_EQ(get(c / "old.dat"), "old contents");
+    EXPECT_EQ(get(c / "Keep.Dat"), "keep me");
+    EXPECT_EQ(rename("old.dat", "bild.dat"), 0);
+    EXPECT_EQ(get(c / "bild.dat"), "old contents");
+    EXPECT_FALSE(fs::exists(c / "old.dat"));
+    EXPECT_EQ(rename("bild.dat", "sub\\bild.dat"), 0);
+    EXPECT_EQ(get(c / "sub" / "bild.dat"), "old contents");
+    EXPECT_NE(rename("\\DOCS", "\\PAPERS"), 0);  // a folder cannot be linked
+    EXPECT_TRUE(fs::is_directory(c / "Docs"));
+    EXPECT_FALSE(fs::exists(c / "papers"));
+    EXPECT_EQ(host_names(c), (std::set<std::string>{"Docs", "Keep.Dat", "sub"}));
+}
+
 // ------------------------------------------------------------ streams
 
 TEST_F(DosFiles, StreamModes) {

@@ -23,15 +23,7 @@ void boot() {
     }
 }
 
-Regs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    Regs r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int(0x10, r);
-    return r;
-}
+Regs call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) { return pc_call(0x10, ax, bx, cx, dx); }
 
 void Mode19PictureWriteAndReadBack(benchmark::State& state) {
     boot();

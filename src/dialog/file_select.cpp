@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "dialog/dlg_buttons.h"
 #include "dialog/file_list.h"
 #include "dialog/help.h"
 #include "dialog/inp.h"
@@ -70,9 +71,6 @@ constexpr int FIELD_CLICK_FIRST = 27, FIELD_CLICK_LAST = 67;
 // divider on row 19).
 constexpr int BUTTON_LINE = 16;
 constexpr int BUTTON_ROW = FILE_DIALOG_ROW + 1 + BUTTON_LINE;  // 20
-constexpr int ENTER_FIRST = 17, ENTER_LAST = 33;
-constexpr int ESC_FIRST = 36, ESC_LAST = 52;
-constexpr int HELP_FIRST = 55, HELP_LAST = 68;
 // The full paths this dialog builds and restores: a path buffer's 80
 // characters and its terminator.
 constexpr std::size_t PATH_CHARS = 80;
@@ -108,15 +106,6 @@ void show_help(bool shown) {
     if (shown) mou_show();
     help_show(HELP_TITLE, FILE_SELECT_HELP);
     if (shown) mou_hide();
-}
-
-// The button under a click on row 20: Enter, Esc, F1 or 0.
-KeyCode button_at(int col, int row) {
-    if (row != BUTTON_ROW) return 0;
-    if (col >= ENTER_FIRST && col <= ENTER_LAST) return KEY_ENTER;
-    if (col >= ESC_FIRST && col <= ESC_LAST) return KEY_ESC;
-    if (col >= HELP_FIRST && col <= HELP_LAST) return KEY_F1;
-    return 0;
 }
 
 bool on_entry(int col, int row) {
@@ -170,6 +159,13 @@ KeyCode dlg_file_interact() {
     // bar's row within FILE_DOUBLE_CLICK_TICKS chooses the entry.
     bool clicked = false;
     uint32_t click_ticks = 0;
+    // A click on an entry puts the bar there and starts a double click.
+    auto place_bar = [&](int row) {
+        file_sel = static_cast<int16_t>(row - FILE_LIST_FIRST_ROW);
+        dlg_file_draw_list();
+        clicked = true;
+        click_ticks = last_event.ticks;
+    };
 
     for (;;) {
         if (file_focus == 1) {
@@ -193,7 +189,7 @@ KeyCode dlg_file_interact() {
             } else if (k == 0) {
                 // A release outside the field.
                 const int col = last_event.col, row = last_event.row;
-                const KeyCode button = button_at(col, row);
+                const KeyCode button = dlg_button_at(col, row, BUTTON_ROW);
                 if (button == KEY_ENTER) {
                     // The button does what the key does: the field's text
                     // is what the user confirms.
@@ -212,10 +208,7 @@ KeyCode dlg_file_interact() {
                     move_bar(-1);
                 } else if (on_entry(col, row)) {
                     dlg_file_toggle_focus();
-                    file_sel = static_cast<int16_t>(row - FILE_LIST_FIRST_ROW);
-                    dlg_file_draw_list();
-                    clicked = true;
-                    click_ticks = last_event.ticks;
+                    place_bar(row);
                 }
             }
             if (shown) mou_show();
@@ -275,7 +268,7 @@ KeyCode dlg_file_interact() {
         } else if (kind == EVT_LEFT_DOWN) {
             const int col = last_event.col, row = last_event.row;
             if (row == BUTTON_ROW) {
-                const KeyCode button = button_at(col, row);
+                const KeyCode button = dlg_button_at(col, row, BUTTON_ROW);
                 if (button == KEY_ENTER && file_count > 0) result = KEY_ENTER;
                 if (button == KEY_ESC) result = KEY_ESC;
                 if (button == KEY_F1) show_help(shown);
@@ -289,10 +282,7 @@ KeyCode dlg_file_interact() {
                     last_event.ticks - click_ticks < FILE_DOUBLE_CLICK_TICKS && file_count > 0) {
                     result = KEY_ENTER;
                 } else if (on_entry(col, row)) {
-                    file_sel = static_cast<int16_t>(row - FILE_LIST_FIRST_ROW);
-                    dlg_file_draw_list();
-                    clicked = true;
-                    click_ticks = last_event.ticks;
+                    place_bar(row);
                 }
             }
         }
@@ -328,9 +318,8 @@ KeyCode dlg_file_select(char* path, char* mask, const char* title) {
     win_hline(&file_dialog_window, BUTTON_LINE);
     win_draw(&file_list_window);
 
-    win_print(&file_dialog_window, BUTTON_LINE, 6, "< <─┘ = Eingabe >"_cp);
-    win_print(&file_dialog_window, BUTTON_LINE, 25, "< ESC = Abbruch >");
-    win_print(&file_dialog_window, BUTTON_LINE, 44, "< F1 = Hilfe >");
+    static const char* const BUTTON_LABELS[3] = {"< <─┘ = Eingabe >"_cp, "< ESC = Abbruch >", "< F1 = Hilfe >"};
+    dlg_draw_buttons(&file_dialog_window, BUTTON_LINE, BUTTON_LABELS);
     win_print(&file_dialog_window, 2, 3, "Dateien:");
     win_print(&file_dialog_window, 4, 8, "in:");
     win_print(&file_dialog_window, 2, 15, "[                                        ]");

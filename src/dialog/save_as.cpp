@@ -1,6 +1,7 @@
 // The save-as dialog.
 #include "dialog/save_as.h"
 
+#include "dialog/dlg_buttons.h"
 #include "dialog/help.h"
 #include "dialog/inp.h"
 #include "dialog/msg.h"
@@ -43,20 +44,6 @@ constexpr int BUTTON_LINE = 8;  // relative row of the buttons, the divider's li
 constexpr int BUTTON_ROW = WIN_ROW + 1 + BUTTON_LINE;  // 17
 constexpr int FIELD_COL = 27, FIELD_ROW = 11, FIELD_LENGTH = 80, FIELD_WIDTH = 40;
 
-// Screen columns of the button labels on BUTTON_ROW.
-constexpr int ENTER_FIRST = 17, ENTER_LAST = 33;
-constexpr int ESC_FIRST = 36, ESC_LAST = 52;
-constexpr int HELP_FIRST = 55, HELP_LAST = 68;
-
-// What a click (or Tab with the pointer) on the button row stands for.
-KeyCode button_at(int col, int row) {
-    if (row != BUTTON_ROW) return 0;
-    if (col >= ENTER_FIRST && col <= ENTER_LAST) return KEY_ENTER;
-    if (col >= ESC_FIRST && col <= ESC_LAST) return KEY_ESC;
-    if (col >= HELP_FIRST && col <= HELP_LAST) return KEY_F1;
-    return 0;
-}
-
 void show_help(Window* w) {
     win_cursor_off(w);
     mou_show();
@@ -76,9 +63,7 @@ KeyCode dlg_save_as(char* name) {
     win_draw(&w);
     win_clear(&w);
     win_hline(&w, BUTTON_LINE);
-    win_print(&w, BUTTON_LINE, 6, MSG_BUTTON_LABELS[0]);
-    win_print(&w, BUTTON_LINE, 25, MSG_BUTTON_LABELS[1]);
-    win_print(&w, BUTTON_LINE, 44, MSG_BUTTON_LABELS[2]);
+    dlg_draw_buttons(&w, BUTTON_LINE, MSG_BUTTON_LABELS);
     win_print(&w, 2, 3, "Dateiname:");
     win_print(&w, 2, 15, "[                                        ]");
 
@@ -95,7 +80,7 @@ KeyCode dlg_save_as(char* name) {
             // resting on a button. Without a mouse there is no pointer: Tab
             // only starts the editor again.
             const bool pointer = r == 0 || mou_present;
-            r = pointer ? button_at(last_event.col, last_event.row) : 0;
+            r = pointer ? dlg_button_at(last_event.col, last_event.row, BUTTON_ROW) : 0;
         }
         if (r == KEY_ENTER || r == KEY_ESC) {
             if (pushed) win_pop(&w);

@@ -36,15 +36,7 @@ enum : uint16_t {
     FN_VERSION = 0x24,
 };
 
-Regs call(uint16_t fn, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    Regs r;
-    r.ax = fn;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    pc_int(0x33, r);
-    return r;
-}
+Regs call(uint16_t fn, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) { return pc_call(0x33, fn, bx, cx, dx); }
 
 // Resets on first use; true when a driver is there to talk to.
 bool ready() {

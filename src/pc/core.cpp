@@ -43,6 +43,16 @@ bool same_word(const char* a, const char* b) {
 
 }  // namespace
 
+Regs pc_call(uint8_t vector, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    pc_int(vector, r);
+    return r;
+}
+
 void pc_int(uint8_t vector, Regs& r) {
     bool outer = g_depth == 0;
     DepthGuard guard;

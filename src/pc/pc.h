@@ -47,6 +47,8 @@ struct Regs {
 // AX = the key word (scan code in AH, character in AL), which stays in the
 // keyboard buffer.
 void pc_int(uint8_t vector, Regs& r);
+// The same for a call that needs only AX..DX: returns the answer.
+Regs pc_call(uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
 
 // Real-mode memory: 1 MiB, addressed as segment:offset (linear address
 // segment × 16 + offset, wrapping at 1 MiB). pc_mem returns a host pointer to

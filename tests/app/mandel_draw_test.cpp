@@ -18,13 +18,6 @@ using frakt_test::Harness;
 
 namespace {
 
-bool key_waiting() {
-    Regs r;
-    r.set_ah(0x01);
-    pc_int(0x16, r);
-    return !r.carry && r.ax != 0;
-}
-
 // True at the n-th key test (16h 01h) made in mode 19.
 std::function<bool(uint8_t, const Regs&)> at_key_test_in_mode_19(int n) {
     auto seen = std::make_shared<int>(0);
@@ -86,7 +79,7 @@ FRAKT_SCENARIO(MandelDraw, DrawsTheGoldenPictureWritesItAndWaitsForOneKey) {
     EXPECT_EQ(gfx_width, 80);
     EXPECT_EQ(gfx_height, 25);
     EXPECT_EQ(gfx_colors, 16);
-    EXPECT_TRUE(key_waiting()) << "only one key is taken";
+    EXPECT_TRUE(mandel_key_waiting()) << "only one key is taken";
 }
 
 FRAKT_SCENARIO(MandelDraw, BlockCornersCarryTheCountsOfTheirOwnPoints) {
@@ -139,7 +132,7 @@ FRAKT_SCENARIO(MandelDraw, AKeyBeforeTheFirstBlockDrawsNothing) {
     h.start([] { mandel_draw(); });
     ASSERT_TRUE(h.done()) << "the waiting key ends the picture at once";
     EXPECT_EQ(h.video_mode(), 3);
-    EXPECT_FALSE(key_waiting()) << "the key is taken";
+    EXPECT_FALSE(mandel_key_waiting()) << "the key is taken";
     for (const PcCall& c : h.calls()) EXPECT_FALSE(c.vector == 0x10 && c.in.ah() == 0x0C) << "a pixel was drawn";
     const std::string file = h.read_file("FRAKTMP.DAT");
     ASSERT_EQ(file.size(), 64001u);

@@ -15,13 +15,6 @@ using frakt_test::Harness;
 
 namespace {
 
-bool key_waiting() {
-    Regs r;
-    r.set_ah(0x01);
-    pc_int(0x16, r);
-    return !r.carry && r.ax != 0;
-}
-
 uint8_t cell_colour(int col, int row) {
     return static_cast<uint8_t>(mandel_iterate(golden::ORIGIN_X + col * golden::TEXT_STEP_X,
                                                golden::ORIGIN_Y + row * golden::TEXT_STEP_Y) % 16);
@@ -73,6 +66,6 @@ FRAKT_SCENARIO(MandelTestPicture, AKeyStopsItBeforeTheNextColumnAndStaysWaiting)
             const bool drawn = col < c.columns_drawn;
             EXPECT_EQ(h.ch(col, 5), drawn ? 219 : 'x') << "key at test " << c.key_at_test << ", column " << col;
         }
-        EXPECT_TRUE(key_waiting()) << "the key is left for the menu";
+        EXPECT_TRUE(mandel_key_waiting()) << "the key is left for the menu";
     }
 }

@@ -15,13 +15,6 @@ using frakt_test::Harness;
 
 namespace {
 
-bool key_waiting() {
-    Regs r;
-    r.set_ah(0x01);
-    pc_int(0x16, r);
-    return !r.carry && r.ax != 0;
-}
-
 std::string pattern(std::size_t n, int seed) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + seed) & 0xFF);
@@ -89,7 +82,7 @@ FRAKT_SCENARIO(PicLoad, TheWorkFileComesBackPixelForPixel) {
     EXPECT_EQ(gfx_width, 80);
     EXPECT_EQ(gfx_height, 25);
     EXPECT_EQ(gfx_colors, 16);
-    EXPECT_TRUE(key_waiting()) << "only one key is taken";
+    EXPECT_TRUE(mandel_key_waiting()) << "only one key is taken";
 }
 
 FRAKT_SCENARIO(PicLoad, AShortFileShowsStaleRowBytesForTheRest) {
@@ -181,6 +174,6 @@ FRAKT_SCENARIO(PicLoad, ANameWithoutAPictureChangesNothing) {
         EXPECT_EQ(h.video_mode(), 3) << name;
         EXPECT_EQ(h.cells(), before) << name;
         for (const PcCall& c : h.calls()) EXPECT_NE(c.vector, 0x10) << name << ": no video call";
-        EXPECT_TRUE(key_waiting()) << name << ": the key stays";
+        EXPECT_TRUE(mandel_key_waiting()) << name << ": the key stays";
     }
 }

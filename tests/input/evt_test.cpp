@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness/harness.h"
+#include "pc/keynames.h"
 #include "input/evt.h"
 #include "input/mou.h"
 #include "pc/keys.h"
@@ -33,12 +34,7 @@ std::string describe(int kind, const InputEvent& ev) {
 }
 
 HostInput mouse_at(int col, int row, uint8_t buttons) {
-    HostInput in;
-    in.kind = HostInput::Mouse;
-    in.x = static_cast<int16_t>(col * 8);
-    in.y = static_cast<int16_t>(row * 8);
-    in.buttons = buttons;
-    return in;
+    return pc_input_mouse(static_cast<int16_t>(col * 8), static_cast<int16_t>(row * 8), buttons);
 }
 
 struct EventCase {

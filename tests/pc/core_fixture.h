@@ -31,13 +31,7 @@ protected:
     }
 
     static Regs call(uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-        Regs r;
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        pc_int(vector, r);
-        return r;
+        return pc_call(vector, ax, bx, cx, dx);
     }
     static void post(std::initializer_list<HostInput> inputs) {
         for (const HostInput& in : inputs) pc_post_input(in);

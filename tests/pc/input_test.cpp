@@ -18,13 +18,7 @@ using frakt_test::Harness;
 
 namespace {
 
-Regs bios(uint8_t vector, uint16_t ax, uint16_t bx = 0) {
-    Regs r;
-    r.ax = ax;
-    r.bx = bx;
-    pc_int(vector, r);
-    return r;
-}
+Regs bios(uint8_t vector, uint16_t ax, uint16_t bx = 0) { return pc_call(vector, ax, bx); }
 
 std::string hex4(uint16_t v) {
     char buf[8];

@@ -25,13 +25,7 @@ protected:
     }
 
     static Regs bios(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-        Regs r;
-        r.ax = ax;
-        r.bx = bx;
-        r.cx = cx;
-        r.dx = dx;
-        pc_int(0x10, r);
-        return r;
+        return pc_call(0x10, ax, bx, cx, dx);
     }
     static void set_mode(uint8_t mode) { bios(mode); }
     static void cursor_to(uint8_t page, uint8_t col, uint8_t row) {

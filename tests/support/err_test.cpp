@@ -11,6 +11,7 @@
 #include "harness/harness.h"
 #include "pc/pc.h"
 #include "support/err.h"
+#include "support/path.h"
 #include "window/screen_check.h"
 #include "window/win.h"
 
@@ -29,16 +30,6 @@ bool disk_box_shown(const Harness& h, char drive) {
     return h.text(18, 11, 1) == "┌" && h.text(35, 12, 11) == "Fatal Error" &&
            h.text(20, 14, 31) == std::string("Fehler bei Zugriff auf Drive ") + drive + ":" &&
            h.text(20, 15, 43) == RETRY_LINE;
-}
-
-// DOS 3Bh (change directory); true when it succeeded.
-bool change_dir(const char* path) {
-    Regs r;
-    r.set_ah(0x3B);
-    r.ds = const_cast<char*>(path);
-    r.dx = 0;
-    pc_int(0x21, r);
-    return !r.carry;
 }
 
 }  // namespace
@@ -150,7 +141,7 @@ FRAKT_SCENARIO(ErrCrit, OtherDevice) {
     h.start([&] {
         err_install_crit();
         pc_dos_raise_crit_next(0x8000 | 0x3800, 0x000C);
-        ok = change_dir("C:\\");
+        ok = dir_change("C:\\") == 1;
     });
     ASSERT_FALSE(h.done());
     // One line of 34 characters with Esc: W = 36 at x = 22, rows 12..18.

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "frontend/sdl_render.h"
-#include "frontend/sdl_window.h"
+#include "frontend/window/sdl_render.h"
+#include "frontend/window/sdl_window.h"
 #include "pc/video.h"
 
 namespace {

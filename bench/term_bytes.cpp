@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/term_render.h"
-#include "support/cp437.h"
+#include "frontend/terminal/term_render.h"
+#include "base/cp437.h"
 
 namespace {
 

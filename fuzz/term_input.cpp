@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "frontend/term_input.h"
+#include "frontend/terminal/term_input.h"
 
 namespace {
 

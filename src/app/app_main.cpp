@@ -7,7 +7,7 @@
 #include "input/mou.h"
 #include "menu/menu.h"
 #include "screen/scr.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

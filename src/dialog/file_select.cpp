@@ -11,7 +11,7 @@
 #include "input/evt.h"
 #include "input/mou.h"
 #include "pc/pc.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "support/err.h"
 #include "support/path.h"
 #include "support/txt.h"

@@ -6,7 +6,7 @@
 #include "input/evt.h"
 #include "input/kbd.h"
 #include "input/mou.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "window/win.h"
 
 const char* const HELP_ON_HELP_LINES[HELP_ON_HELP_COUNT + 1] = {

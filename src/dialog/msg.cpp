@@ -6,7 +6,7 @@
 
 #include "input/evt.h"
 #include "input/mou.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "support/txt.h"
 #include "window/win.h"
 

@@ -7,7 +7,7 @@
 #include "dialog/msg.h"
 #include "input/evt.h"
 #include "input/mou.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "window/win.h"
 
 const KeyCode SAVE_AS_KEYS[6] = {KEY_ENTER, KEY_ESC, KEY_F1, KEY_TAB, KEY_SHIFT_TAB, 0};

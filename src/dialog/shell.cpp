@@ -5,7 +5,7 @@
 #include "input/mou.h"
 #include "pc/pc.h"
 #include "screen/scr.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "support/err.h"
 
 int16_t dlg_shell() {

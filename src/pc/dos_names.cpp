@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "pc/dos.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

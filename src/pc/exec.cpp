@@ -10,7 +10,7 @@
 
 #include "pc/exec.h"
 #include "pc/internal.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "dialog/msg.h"
 #include "pc/pc.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "support/txt.h"
 
 namespace {

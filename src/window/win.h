@@ -33,7 +33,7 @@
 #include <cstdint>
 
 #include "screen/scr.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 // ------------------------------------------------------------- the record
 struct Window {

@@ -14,7 +14,7 @@
 #include "harness/harness.h"
 #include "input/kbd.h"
 #include "menu/menu.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace file_test {
 

@@ -20,7 +20,7 @@
 #include "harness/harness.h"
 #include "menu/menu.h"
 #include "pc/testing.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "support/path.h"
 #include "window/screen_check.h"
 #include "window/win.h"

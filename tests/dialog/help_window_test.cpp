@@ -9,7 +9,7 @@
 #include "harness/harness.h"
 #include "input/mou.h"
 #include "pc/testing.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "window/screen_check.h"
 #include "window/win.h"
 

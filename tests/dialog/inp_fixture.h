@@ -10,7 +10,7 @@
 #include "dialog/save_as.h"
 #include "harness/harness.h"
 #include "input/kbd.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace inp_test {
 

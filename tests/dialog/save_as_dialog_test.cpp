@@ -9,7 +9,7 @@
 #include "input/mou.h"
 #include "menu/menu.h"
 #include "pc/testing.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "window/screen_check.h"
 #include "window/win.h"
 

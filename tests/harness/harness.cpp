@@ -17,7 +17,7 @@
 
 #include "app/app.h"
 #include "pc/keynames.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace frakt_test {
 

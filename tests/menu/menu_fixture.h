@@ -14,7 +14,7 @@
 #include "menu/menu.h"
 #include "pc/pc.h"
 #include "screen/scr.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace menu_test {
 

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "pc/dos_fixture.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace dos_test {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "harness/harness.h"
 #include "pc/pc.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "support/prn.h"
 #include "window/screen_check.h"
 

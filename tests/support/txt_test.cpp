@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "support/cp437.h"
+#include "base/cp437.h"
 
 namespace {
 

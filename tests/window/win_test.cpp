@@ -6,7 +6,7 @@
 
 #include "harness/harness.h"
 #include "pc/pc.h"
-#include "support/cp437.h"
+#include "base/cp437.h"
 #include "window/screen_check.h"
 #include "window/win.h"
 

@@ -1,0 +1,59 @@
+// What the terminal can do: taken from the environment where that is
+// reliable, else asked of the terminal itself. Every query ends with the
+// primary device attributes request (ESC [ c), which every terminal answers,
+// so that its answer marks the end of all answers.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "frontend/terminal/term_input.h"
+
+enum class TermColorMode : uint8_t {
+    Ansi16,     // the 16 ANSI colours (set to the CGA colours where the palette can be set)
+    Indexed256, // xterm's 256 colours (pictures only; text uses the 16)
+    Direct,     // 24-bit colour
+};
+
+struct TermCaps {
+    // From the environment.
+    bool truecolor_env = false;  // COLORTERM=truecolor|24bit
+    bool colors256_env = false;  // TERM names a 256-colour terminal
+    bool in_tmux = false;        // TMUX set: no graphics protocols
+    bool linux_console = false;  // TERM=linux: no string queries
+    bool mouse = true;           // FRAKT_MOUSE is not off
+    // From the answers.
+    bool da1 = false;            // the terminal answered the device attributes
+    bool truecolor_reply = false;// a direct colour read back, or the RGB/Tc capability
+    bool palette = false;        // answered an OSC 4 colour query
+    bool sync = false;           // knows synchronized output (mode 2026)
+    bool kitty_keyboard = false; // answered the kitty keyboard query
+    bool sixel = false;          // DA1 lists sixel graphics (4)
+    bool kitty_graphics = false; // answered the kitty graphics query with OK
+
+    TermColorMode text_colors() const {
+        return truecolor_env || truecolor_reply ? TermColorMode::Direct : TermColorMode::Ansi16;
+    }
+    TermColorMode picture_colors() const {
+        if (truecolor_env || truecolor_reply) return TermColorMode::Direct;
+        return colors256_env ? TermColorMode::Indexed256 : TermColorMode::Ansi16;
+    }
+    bool use_palette() const { return palette && text_colors() == TermColorMode::Ansi16; }
+    bool use_sixel() const { return sixel && !in_tmux && !use_kitty_graphics(); }
+    bool use_kitty_graphics() const { return kitty_graphics && !in_tmux; }
+};
+
+// Fills the environment half. getenv returns null for an unset variable.
+void term_caps_from_env(TermCaps& caps, const std::function<const char*(const char*)>& getenv);
+
+// The queries for what the environment left open, ending with ESC [ c.
+std::string term_caps_query(const TermCaps& caps);
+
+// Takes one answer into account. Returns true for the answer to ESC [ c,
+// after which no more answers are expected.
+bool term_caps_apply(TermCaps& caps, const TermReply& reply);
+
+// The kitty keyboard flags pushed when the terminal has the protocol:
+// disambiguate, report event types, alternate keys, all keys as escape codes,
+// associated text.
+constexpr int TERM_KITTY_FLAGS = 31;

@@ -1,6 +1,0 @@
-// Window front end: an SDL window that shows the PC as a VGA monitor did
-// (sdl_window.h).
-#include "frontend/frontend.h"
-#include "frontend/sdl_window.h"
-
-std::unique_ptr<FrontEnd> frontend_window_create() { return std::make_unique<SdlWindow>(); }

@@ -1,0 +1,116 @@
+// What the terminal front end takes from the environment and from the
+// terminal's answers.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "frontend/terminal/term_caps.h"
+
+namespace {
+
+std::function<const char*(const char*)> env(std::map<std::string, std::string> vars) {
+    auto shared = std::make_shared<std::map<std::string, std::string>>(std::move(vars));
+    return [shared](const char* name) -> const char* {
+        auto it = shared->find(name);
+        return it == shared->end() ? nullptr : it->second.c_str();
+    };
+}
+
+TermCaps from(const std::map<std::string, std::string>& vars) {
+    TermCaps c;
+    term_caps_from_env(c, env(vars));
+    return c;
+}
+
+}  // namespace
+
+TEST(TermCaps, EnvironmentDecidesWhatItCan) {
+    EXPECT_TRUE(from({{"COLORTERM", "truecolor"}}).truecolor_env);
+    EXPECT_TRUE(from({{"COLORTERM", "24bit"}}).truecolor_env);
+    EXPECT_FALSE(from({{"COLORTERM", "yes"}}).truecolor_env);
+    EXPECT_TRUE(from({{"TERM", "xterm-256color"}}).colors256_env);
+    EXPECT_TRUE(from({{"TMUX", "/tmp/tmux-0/default,1,0"}}).in_tmux);
+    EXPECT_FALSE(from({{"TMUX", ""}}).in_tmux);
+    EXPECT_FALSE(from({{"FRAKT_MOUSE", "off"}}).mouse);
+    EXPECT_TRUE(from({}).mouse);
+    EXPECT_EQ(from({{"COLORTERM", "truecolor"}}).text_colors(), TermColorMode::Direct);
+    EXPECT_EQ(from({}).text_colors(), TermColorMode::Ansi16);
+    EXPECT_EQ(from({{"TERM", "screen-256color"}}).picture_colors(), TermColorMode::Indexed256);
+}
+
+TEST(TermCaps, EveryQueryEndsWithTheDeviceAttributesRequest) {
+    const std::map<std::string, std::string> envs[] = {
+        {}, {{"COLORTERM", "truecolor"}}, {{"TMUX", "x"}}, {{"TERM", "linux"}}};
+    for (const auto& e : envs) {
+        const std::string q = term_caps_query(from(e));
+        ASSERT_GE(q.size(), 3u);
+        EXPECT_EQ(q.substr(q.size() - 3), "\x1b[c");
+        EXPECT_EQ(q.find("\x1b[c"), q.size() - 3) << "asked once, last";
+        EXPECT_NE(q.find("\x1b[?2026$p"), std::string::npos);
+        EXPECT_NE(q.find("\x1b[?u"), std::string::npos);
+    }
+    // What the environment settles is not asked; graphics never inside tmux.
+    EXPECT_EQ(term_caps_query(from({{"COLORTERM", "truecolor"}})).find("$q"), std::string::npos);
+    EXPECT_NE(term_caps_query(from({})).find("\x1bP$qm"), std::string::npos);
+    EXPECT_EQ(term_caps_query(from({{"TMUX", "x"}})).find("\x1b_G"), std::string::npos);
+    EXPECT_NE(term_caps_query(from({})).find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);
+}
+
+TEST(TermCaps, AnswersSwitchFeaturesOn) {
+    struct Case {
+        TermReply::Kind kind;
+        const char* body;
+        bool TermCaps::*field;
+        bool expect;
+    };
+    const Case cases[] = {
+        {TermReply::ModeReport, "2026;2", &TermCaps::sync, true},
+        {TermReply::ModeReport, "2026;1", &TermCaps::sync, true},
+        {TermReply::ModeReport, "2026;0", &TermCaps::sync, false},
+        {TermReply::ModeReport, "2026;4", &TermCaps::sync, false},
+        {TermReply::ModeReport, "2027;2", &TermCaps::sync, false},
+        {TermReply::KittyFlags, "0", &TermCaps::kitty_keyboard, true},
+        {TermReply::Dcs, "1$r0;48:2::11:22:33m", &TermCaps::truecolor_reply, true},
+        {TermReply::Dcs, "1$r48:2:11:22:33m", &TermCaps::truecolor_reply, true},
+        {TermReply::Dcs, "1$r48;2;11;22;33m", &TermCaps::truecolor_reply, true},
+        {TermReply::Dcs, "1$r0;48;5;16m", &TermCaps::truecolor_reply, false},  // quantized: no
+        {TermReply::Dcs, "0$r", &TermCaps::truecolor_reply, false},
+        {TermReply::Dcs, "1+r524742=382F382F38", &TermCaps::truecolor_reply, true},
+        {TermReply::Dcs, "1+r5463", &TermCaps::truecolor_reply, true},
+        {TermReply::Dcs, "0+r524742", &TermCaps::truecolor_reply, false},
+        {TermReply::Osc, "4;1;rgb:cdcd/0000/0000", &TermCaps::palette, true},
+        {TermReply::Osc, "11;rgb:0000/0000/0000", &TermCaps::palette, false},
+        {TermReply::Apc, "Gi=31;OK", &TermCaps::kitty_graphics, true},
+        {TermReply::Apc, "Gi=31;EINVAL:bad", &TermCaps::kitty_graphics, false},
+        {TermReply::Da1, "62;4;22", &TermCaps::sixel, true},
+        {TermReply::Da1, "64;1;2;6;9;15;18;21;22", &TermCaps::sixel, false},
+        {TermReply::Da1, "4;6", &TermCaps::sixel, false},  // class 4, no sixel
+    };
+    for (const Case& c : cases) {
+        TermCaps caps;
+        TermReply r;
+        r.kind = c.kind;
+        r.body = c.body;
+        const bool last = term_caps_apply(caps, r);
+        EXPECT_EQ(caps.*c.field, c.expect) << c.body;
+        EXPECT_EQ(last, c.kind == TermReply::Da1) << c.body;
+    }
+}
+
+TEST(TermCaps, GraphicsProtocolsNeedTheirAnswerAndNoTmux) {
+    TermCaps c;
+    EXPECT_FALSE(c.use_sixel());
+    c.sixel = true;
+    EXPECT_TRUE(c.use_sixel());
+    c.kitty_graphics = true;
+    EXPECT_TRUE(c.use_kitty_graphics());
+    EXPECT_FALSE(c.use_sixel()) << "one protocol at a time";
+    c.in_tmux = true;
+    EXPECT_FALSE(c.use_kitty_graphics());
+    EXPECT_FALSE(c.use_sixel());
+    TermCaps p;
+    p.palette = true;
+    EXPECT_TRUE(p.use_palette());
+    p.truecolor_reply = true;
+    EXPECT_FALSE(p.use_palette()) << "24-bit colour needs no palette";
+}

@@ -1,0 +1,269 @@
+// The terminal front end on a pseudo-terminal with a fake terminal on the
+// other side: the start-up queries, what the answers switch on, frames,
+// keys, resizes and giving the terminal back.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <map>
+
+#include "frontend/terminal/term_frontend.h"
+#include "term_pty.h"
+#include "term_vterm.h"
+
+using namespace term_test;
+
+namespace {
+
+struct Posted {
+    std::vector<HostInput> inputs;
+    std::string keys() const {
+        std::string s;
+        for (const HostInput& i : inputs) {
+            if (i.kind == HostInput::Key) s += (s.empty() ? "K" : " K") + std::to_string(i.ch ? i.ch : 256 + i.scan);
+            if (i.kind == HostInput::Quit) s += s.empty() ? "Q" : " Q";
+        }
+        return s;
+    }
+};
+
+TermOptions options(const Pty& pty, Posted& posted, std::map<std::string, std::string> vars = {}) {
+    TermOptions o;
+    o.fd = pty.slave;
+    o.signals = false;
+    auto shared = std::make_shared<std::map<std::string, std::string>>(std::move(vars));
+    o.getenv = [shared](const char* n) -> const char* {
+        auto it = shared->find(n);
+        return it == shared->end() ? nullptr : it->second.c_str();
+    };
+    o.post = [&posted](const HostInput& in) { posted.inputs.push_back(in); };
+    return o;
+}
+
+const char DA1[] = "\x1b[?62;22c";
+const char ALL_ANSWERS[] = "\x1b[?2026;2$y\x1b[?0u\x1b]4;1;rgb:aaaa/0000/0000\x1b\\\x1b[?62;22c";
+
+bool sane_modes(int fd) {
+    struct termios t;
+    return tcgetattr(fd, &t) == 0 && (t.c_lflag & ECHO) && (t.c_lflag & ICANON) && (t.c_lflag & ISIG);
+}
+
+// Runs read_input until the posted inputs hold n or a second has passed.
+void read_until(FrontEnd& fe, const Posted& posted, std::size_t n) {
+    for (int i = 0; i < 100 && posted.inputs.size() < n; ++i) {
+        struct pollfd p = {fe.input_fd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        fe.read_input(0);
+    }
+}
+
+}  // namespace
+
+TEST(TermFrontEnd, SilentTerminalDelaysTheStartOnlyByTheQueryLimit) {
+    Pty pty;
+    ASSERT_GE(pty.master, 0);
+    FakeTerminal term(pty, "");  // answers nothing
+    Posted posted;
+    auto fe = term_frontend_create(options(pty, posted));
+    std::string error;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(fe->open(error)) << error;
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(ms, 1500) << "the queries have a time limit";
+    ASSERT_TRUE(term.wait_for("\x1b[?1003h"));
+    const std::string out = term.output();
+    EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b[>"), std::string::npos) << "no keyboard protocol pushed unasked";
+    EXPECT_EQ(out.find("\x1b]4;4;"), std::string::npos) << "no palette set unasked";
+    fe->close();
+    EXPECT_TRUE(sane_modes(pty.slave));
+}
+
+TEST(TermFrontEnd, AnswersSwitchOnSyncKeyboardProtocolAndPalette) {
+    Pty pty;
+    FakeTerminal term(pty, ALL_ANSWERS);
+    Posted posted;
+    auto fe = term_frontend_create(options(pty, posted));
+    std::string error;
+    ASSERT_TRUE(fe->open(error)) << error;
+    ASSERT_TRUE(term.wait_for("\x1b[?1006h"));
+    std::string out = term.output();
+    EXPECT_NE(out.find("\x1b[>31u"), std::string::npos);
+    EXPECT_NE(out.find("\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos) << "PC blue at ANSI 4";
+    EXPECT_NE(out.find("\x1b]4;3;rgb:aa/55/00\x1b\\"), std::string::npos) << "PC brown at ANSI 3";
+
+    // A frame goes through the emulator; it equals the screen.
+    TextScreen t;
+    t.fill(0, 0, 80, 25, 0xB0, 0x70);
+    t.text(0, 24, " L\x84" "dt eine Grafikdatei von Platte", 0x30);
+    term.take();
+    fe->present(t.sync());
+    ASSERT_TRUE(term.wait_for("\x1b[?2026l"));
+    const std::string frame = term.take();
+    EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0u) << "synchronized";
+    Emulator emu;
+    emu.feed(term_palette_set(false));
+    emu.feed(frame);
+    EXPECT_EQ(emu.cell(5, 5).ch, 0x2591u);
+    EXPECT_EQ(emu.cell(5, 5).bg, 0xAAAAAAu);
+    EXPECT_EQ(emu.cell(2, 24).ch, 0xE4u);
+    EXPECT_EQ(emu.cell(2, 24).bg, 0x00AAAAu);
+
+    fe->close();
+    ASSERT_TRUE(term.wait_for("\x1b[?1049l"));
+    out = term.output();
+    const std::size_t mouse_off = out.find("\x1b[?1003l"), leave = out.find("\x1b[?1049l");
+    ASSERT_NE(mouse_off, std::string::npos);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_LT(mouse_off, leave) << "reporting ends before the screen is given back";
+    EXPECT_NE(out.find("\x1b[<u"), std::string::npos);
+    EXPECT_NE(out.find("\x1b]104\x1b\\"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+    EXPECT_TRUE(sane_modes(pty.slave));
+}
+
+TEST(TermFrontEnd, DirectColourFromTheEnvironmentOrTheAnswer) {
+    struct Case {
+        std::map<std::string, std::string> env;
+        const char* answers;
+        bool direct;
+    };
+    const Case cases[] = {
+        {{{"COLORTERM", "truecolor"}}, DA1, true},
+        {{}, "\x1bP1$r0;48:2::11:22:33m\x1b\\\x1b[?62c", true},
+        {{}, "\x1bP1+r524742=382F382F38\x1b\\\x1b[?62c", true},
+        {{}, DA1, false},
+    };
+    for (const Case& c : cases) {
+        Pty pty;
+        FakeTerminal term(pty, c.answers);
+        Posted posted;
+        auto fe = term_frontend_create(options(pty, posted, c.env));
+        std::string error;
+        ASSERT_TRUE(fe->open(error)) << error;
+        TextScreen t;
+        t.fill(0, 0, 80, 25, 'x', 0x1E);
+        term.take();
+        fe->present(t.sync());
+        ASSERT_TRUE(term.wait_for("x"));
+        term.wait_for("\x1b[?25l", 100);
+        const std::string frame = term.take();
+        EXPECT_EQ(frame.find("38;2;255;255;85") != std::string::npos, c.direct) << c.answers;
+        EXPECT_EQ(frame.find("93") != std::string::npos && frame.find("44") != std::string::npos, !c.direct);
+        fe->close();
+    }
+}
+
+TEST(TermFrontEnd, LateAnswersAreNeverKeys) {
+    Pty pty;
+    FakeTerminal term(pty, ALL_ANSWERS, 400);  // after the query limit
+    Posted posted;
+    auto fe = term_frontend_create(options(pty, posted));
+    std::string error;
+    ASSERT_TRUE(fe->open(error)) << error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    pty.type("x");
+    read_until(*fe, posted, 1);
+    EXPECT_EQ(posted.keys(), "K120");
+    fe->close();
+}
+
+TEST(TermFrontEnd, KeysAndEscAloneArrive) {
+    Pty pty;
+    FakeTerminal term(pty, DA1);
+    Posted posted;
+    auto fe = term_frontend_create(options(pty, posted));
+    std::string error;
+    ASSERT_TRUE(fe->open(error)) << error;
+    pty.type("\x1b[A");
+    read_until(*fe, posted, 1);
+    pty.type("\x1b");
+    read_until(*fe, posted, 2);
+    pty.type("\x1b[21~");
+    read_until(*fe, posted, 3);
+    EXPECT_EQ(posted.keys(), "K328 K27 K324");
+    fe->close();
+}
+
+TEST(TermFrontEnd, NoMouseReportingWithoutAMouse) {
+    Pty pty;
+    FakeTerminal term(pty, DA1);
+    Posted posted;
+    auto fe = term_frontend_create(options(pty, posted, {{"FRAKT_MOUSE", "off"}}));
+    std::string error;
+    ASSERT_TRUE(fe->open(error)) << error;
+    fe->close();
+    EXPECT_EQ(term.output().find("\x1b[?1003h"), std::string::npos);
+}
+
+TEST(TermFrontEnd, ResizeShowsTheMessageAndRepaintsWhenLargeEnough) {
+    Pty pty(100, 30);
+    FakeTerminal term(pty, DA1);
+    Posted posted;
+    TermOptions o = options(pty, posted);
+    o.signals = true;  // SIGWINCH reaches the front end through its self-pipe
+    auto fe = term_frontend_create(o);
+    std::string error;
+    ASSERT_TRUE(fe->open(error)) << error;
+    TextScreen t;
+    t.fill(0, 0, 80, 25, 'R', 0x1F);
+    fe->present(t.sync());
+    ASSERT_TRUE(term.wait_for("RRRR"));
+
+    pty.resize(60, 20);
+    term.take();
+    ::raise(SIGWINCH);
+    for (int i = 0; i < 50 && term.output().find("braucht") == std::string::npos; ++i) {
+        struct pollfd p = {fe->input_fd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        fe->read_input(0);
+    }
+    EXPECT_NE(term.output().find("frakt braucht ein Terminal von mindestens 80 \xc3\x97 25 Zeichen"), std::string::npos)
+        << term.output();
+    // The program goes on: its frames are kept and shown once there is room.
+    t.text(0, 0, "Neu", 0x1F);
+    fe->present(t.sync());
+    pty.resize(90, 30);
+    term.take();
+    ::raise(SIGWINCH);
+    for (int i = 0; i < 50 && term.output().find("RRRR") == std::string::npos; ++i) {
+        struct pollfd p = {fe->input_fd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        fe->read_input(0);
+    }
+    const std::string out = term.output();
+    EXPECT_NE(out.find("\x1b[2J"), std::string::npos) << "a full repaint";
+    EXPECT_NE(out.find("Neu"), std::string::npos);
+    fe->close();
+    EXPECT_TRUE(sane_modes(pty.slave));
+}
+
+TEST(TermFrontEnd, GraphicsModeShowsHalfBlocksWithoutAGraphicsProtocol) {
+    Pty pty;
+    FakeTerminal term(pty, DA1);
+    Posted posted;
+    auto fe = term_frontend_create(options(pty, posted, {{"COLORTERM", "truecolor"}}));
+    std::string error;
+    ASSERT_TRUE(fe->open(error)) << error;
+    std::vector<uint8_t> pixels(320 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) pixels[std::size_t(y * 320 + x)] = uint8_t((y / 4) % 2 ? 4 : 1);
+    uint8_t palette[256][3] = {};
+    palette[1][2] = 0xAA;  // blue
+    palette[4][0] = 0xAA;  // red
+    PcScreen s;
+    s.mode = 0x13;
+    s.text = false;
+    s.width = 320;
+    s.height = 200;
+    s.colors = 256;
+    s.pixels = pixels.data();
+    s.palette = palette;
+    s.cursor_visible = false;
+    term.take();
+    fe->present(s);
+    ASSERT_TRUE(term.wait_for("\xe2\x96\x80"));  // ▀
+    fe->close();
+}

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/window/sdl_render.h"
+#include "frontend/vga_frame.h"
 #include "frontend/window/sdl_window.h"
 #include "pc/video.h"
 
@@ -99,22 +99,22 @@ void BM_PresentMode19Pixel(benchmark::State& state) { present_frames(state, fals
 
 void BM_RenderTextFrame(benchmark::State& state) {
     TextScreen t;
-    SdlScreen kept;
-    sdl_screen_keep(kept, t.s);
+    VgaScreen kept;
+    vga_screen_keep(kept, t.s);
     std::vector<uint32_t> frame;
     for (auto _ : state) {
-        sdl_render(kept, {}, frame);
+        vga_render(kept, {}, frame);
         benchmark::DoNotOptimize(frame.data());
     }
 }
 
 void BM_RenderMode19Frame(benchmark::State& state) {
     Mode19 m;
-    SdlScreen kept;
-    sdl_screen_keep(kept, m.s);
+    VgaScreen kept;
+    vga_screen_keep(kept, m.s);
     std::vector<uint32_t> frame;
     for (auto _ : state) {
-        sdl_render(kept, {}, frame);
+        vga_render(kept, {}, frame);
         benchmark::DoNotOptimize(frame.data());
     }
 }

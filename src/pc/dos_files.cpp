@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "pc/dos.h"
+#include "pc/dos_beneath.h"
 #include "pc/testing.h"
 
 namespace {
@@ -256,6 +257,10 @@ bool g_refuse_noreplace = false;  // tests: act as a file system without the fla
 // refuses the flag a new link and the removal of the old one.
 int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
                      bool is_file) {
+#ifndef RENAME_NOREPLACE
+    (void)is_file;
+    return dos_beneath_rename(old_dir, old_name, new_dir, new_name);
+#else
     int err = EINVAL;
     if (!g_refuse_noreplace) {
         if (::renameat2(old_dir, old_name.c_str(), new_dir, new_name.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -269,6 +274,7 @@ int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, cons
         return err;
     }
     return 0;
+#endif
 }
 
 bool starts_with(const std::vector<std::string>& whole, const std::vector<std::string>& prefix) {

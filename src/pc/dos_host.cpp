@@ -4,14 +4,17 @@
 // the folder fail there, whatever the names look like.
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/openat2.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
+#if __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#endif
 
 #include <cerrno>
 
 #include "pc/dos.h"
+#include "pc/dos_beneath.h"
 
 DosFd& DosFd::operator=(DosFd&& o) noexcept {
     if (this != &o) reset(o.release());
@@ -24,6 +27,8 @@ void DosFd::reset(int fd) {
 }
 
 int dos_open_beneath(int root, const std::string& rel, int flags, unsigned mode) {
+    if (dos_beneath_walking()) return dos_beneath_open(root, rel, flags, mode);
+#if __has_include(<linux/openat2.h>)
     open_how how{};
     how.flags = static_cast<uint64_t>(flags) | O_CLOEXEC;
     how.mode = (flags & O_CREAT) ? mode : 0;
@@ -36,6 +41,9 @@ int dos_open_beneath(int root, const std::string& rel, int flags, unsigned mode)
         if (errno == EINTR || (errno == EAGAIN && attempt < 8)) continue;
         return -1;
     }
+#else
+    return dos_beneath_open(root, rel, flags, mode);
+#endif
 }
 
 std::string dos_join(const std::string& rel, const std::string& name) {

@@ -1,7 +1,14 @@
 // The PC's 8 × 16 code-page-437 font, read from Debian's console font (a PSF
 // version 1 file, gzip-compressed, whose glyphs stand in code-page-437 order).
+// The browser has neither the file nor zlib: there the build embeds the font,
+// uncompressed, and the "file" is that copy.
+#ifdef FRAKT_FONT_EMBEDDED
+#include "frakt_font_psf.h"
+#else
 #include <zlib.h>
+#endif
 
+#include <algorithm>
 #include <cstring>
 
 #include "pc/internal.h"
@@ -22,6 +29,30 @@ bool g_tried = false;
 std::string g_path = FRAKT_FONT_FILE;
 
 }  // namespace
+
+#ifdef FRAKT_FONT_EMBEDDED
+namespace {
+
+struct EmbeddedFont {
+    std::size_t at = 0;
+};
+using gzFile = EmbeddedFont*;
+EmbeddedFont g_embedded;
+
+gzFile gzopen(const char*, const char*) {
+    g_embedded.at = 0;
+    return &g_embedded;
+}
+int gzread(gzFile f, void* out, unsigned n) {
+    std::size_t got = std::min<std::size_t>(n, frakt_font_psf_size - f->at);
+    std::memcpy(out, frakt_font_psf + f->at, got);
+    f->at += got;
+    return static_cast<int>(got);
+}
+void gzclose(gzFile) {}
+
+}  // namespace
+#endif
 
 bool pc_font_read(const char* path, uint8_t out[256 * 16], std::string& error) {
     const std::string name = path ? path : "";

@@ -1,6 +1,8 @@
 // Nothing outside a drive's folder can be reached: not by "..", not by
 // symbolic links that lead out, not by host-looking names. Links that stay
-// inside work.
+// inside work. Every case runs twice: with the kernel's beneath-only
+// resolution, and with the DOS's own walk used where the kernel has none.
+#include "pc/dos_beneath.h"
 #include "pc/dos_fixture.h"
 
 namespace dos_test {
@@ -8,10 +10,11 @@ namespace {
 
 using Names = std::set<std::string>;
 
-class DosConfine : public DosTest {
+class DosConfine : public DosTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
         DosTest::SetUp();
+        pc_dos_walk_beneath(GetParam());
         put(outside / "secret.txt", "secret");
         fs::create_directories(c / "sub");
         put(c / "sub" / "data.txt", "data");
@@ -26,19 +29,23 @@ protected:
         fs::create_directory_symlink("../other", c / "sub" / "sibling");
         fs::create_directory_symlink("../../outside", c / "sub" / "up2");
     }
+    void TearDown() override {
+        pc_dos_walk_beneath(false);
+        DosTest::TearDown();
+    }
     void expect_outside_untouched() {
         EXPECT_EQ(host_names(outside), (Names{"secret.txt"}));
         EXPECT_EQ(get(outside / "secret.txt"), "secret");
     }
 };
 
-TEST_F(DosConfine, LinksLeadingOutAreNotListed) {
+TEST_P(DosConfine, LinksLeadingOutAreNotListed) {
     boot_ok();
     EXPECT_EQ(names("*.*", 0x10), (Names{"SUB", "OTHER", "INLINK"}));
     EXPECT_EQ(names("sub\\*.*", 0x10), (Names{".", "..", "DATA.TXT", "SIBLING"}));
 }
 
-TEST_F(DosConfine, NothingOutsideCanBeRead) {
+TEST_P(DosConfine, NothingOutsideCanBeRead) {
     boot_ok();
     const char* paths[] = {
         "OUTFILE",
@@ -59,7 +66,7 @@ TEST_F(DosConfine, NothingOutsideCanBeRead) {
     }
 }
 
-TEST_F(DosConfine, NothingOutsideCanBeListedOrEntered) {
+TEST_P(DosConfine, NothingOutsideCanBeListedOrEntered) {
     boot_ok();
     const char* dirs[] = {"OUT", "ETC", "SUB\\UP2", "ABSIN", "..", "\\..", "LOOP"};
     for (const char* d : dirs) {
@@ -72,7 +79,7 @@ TEST_F(DosConfine, NothingOutsideCanBeListedOrEntered) {
     EXPECT_EQ(getcwd(), "");
 }
 
-TEST_F(DosConfine, NothingOutsideCanBeWrittenOrRemoved) {
+TEST_P(DosConfine, NothingOutsideCanBeWrittenOrRemoved) {
     boot_ok();
     EXPECT_LT(create("OUT\\NEW.DAT"), 0);
     EXPECT_LT(create("DANGLING"), 0);    // would create ../outside/new.dat
@@ -92,7 +99,7 @@ TEST_F(DosConfine, NothingOutsideCanBeWrittenOrRemoved) {
     EXPECT_TRUE(fs::is_symlink(c / "dangling"));
 }
 
-TEST_F(DosConfine, LinksThatStayInsideWork) {
+TEST_P(DosConfine, LinksThatStayInsideWork) {
     boot_ok();
     EXPECT_EQ(slurp("INLINK\\DATA.TXT"), "data");
     EXPECT_EQ(slurp("SUB\\SIBLING\\O.TXT"), "o");
@@ -113,7 +120,7 @@ TEST_F(DosConfine, LinksThatStayInsideWork) {
     expect_outside_untouched();
 }
 
-TEST_F(DosConfine, ADriveMappedToASubfolderEndsThere) {
+TEST_P(DosConfine, ADriveMappedToASubfolderEndsThere) {
     env["FRAKT_DRIVE_D"] = (c / "sub").string();
     boot_ok();
     EXPECT_EQ(slurp("D:DATA.TXT"), "data");
@@ -122,6 +129,9 @@ TEST_F(DosConfine, ADriveMappedToASubfolderEndsThere) {
     EXPECT_LT(open("D:SIBLING\\O.TXT", 0), 0);  // inside C:, but outside D:
     EXPECT_EQ(names("D:*.*", 0x10), (Names{"DATA.TXT"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Resolution, DosConfine, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Walk" : "Kernel"; });
 
 }  // namespace
 }  // namespace dos_test

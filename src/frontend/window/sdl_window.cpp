@@ -47,7 +47,7 @@ uint8_t button_bit(uint8_t button) {
     }
 }
 
-bool same_rect(SdlRect a, SdlRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool same_rect(VgaRect a, VgaRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 // The frame's own pixel layout (0x00RRGGBB in 32 bits; the top byte unused).
 bool frame_layout(const SDL_PixelFormat* f) {
@@ -154,20 +154,20 @@ void SdlWindow::close() {
 
 void SdlWindow::present(const PcScreen& screen) {
     if (!window_) return;
-    SdlRect changed = sdl_screen_changes(screen_, screen);
-    sdl_screen_keep(screen_, screen);
-    const SdlBlink before = blink_;
-    blink_use_ = sdl_blink_use(screen_);
-    blink_ = sdl_blink_at(now_ms());
-    changed = sdl_rect_union(changed, sdl_blink_rect(screen_, before.cursor_on != blink_.cursor_on,
+    VgaRect changed = vga_screen_changes(screen_, screen);
+    vga_screen_keep(screen_, screen);
+    const VgaBlink before = blink_;
+    blink_use_ = vga_blink_use(screen_);
+    blink_ = vga_blink_at(now_ms());
+    changed = vga_rect_union(changed, vga_blink_rect(screen_, before.cursor_on != blink_.cursor_on,
                                                      before.chars_on != blink_.chars_on));
     int fw, fh;
-    sdl_frame_size(screen_, fw, fh);
+    vga_frame_size(screen_, fw, fh);
     if (fw != frame_w_ || fh != frame_h_) full_ = true;
     frame_w_ = fw;
     frame_h_ = fh;
-    sdl_render(screen_, blink_, frame_, changed);
-    dirty_ = sdl_rect_union(dirty_, changed);
+    vga_render(screen_, blink_, frame_, changed);
+    dirty_ = vga_rect_union(dirty_, changed);
     // While the PC draws its own mouse cursor, the host's pointer would only
     // cover it.
     const int want = screen.mouse_visible ? SDL_DISABLE : SDL_ENABLE;
@@ -179,14 +179,14 @@ void SdlWindow::present(const PcScreen& screen) {
 }
 
 void SdlWindow::check_blink() {
-    const SdlBlink b = sdl_blink_at(now_ms());
+    const VgaBlink b = vga_blink_at(now_ms());
     const bool cursor = blink_use_.cursor && b.cursor_on != blink_.cursor_on;
     const bool chars = blink_use_.chars && b.chars_on != blink_.chars_on;
     blink_ = b;
     if (cursor || chars) {
-        const SdlRect part = sdl_blink_rect(screen_, cursor, chars);
-        sdl_render(screen_, blink_, frame_, part);
-        dirty_ = sdl_rect_union(dirty_, part);
+        const VgaRect part = vga_blink_rect(screen_, cursor, chars);
+        vga_render(screen_, blink_, frame_, part);
+        dirty_ = vga_rect_union(dirty_, part);
     }
     draw_if_due();
 }
@@ -202,7 +202,7 @@ void SdlWindow::draw() {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     const uint64_t start = now_us();
-    const SdlRect pic = sdl_fit_4x3(surface->w, surface->h);
+    const VgaRect pic = vga_fit_4x3(surface->w, surface->h);
     if (!same_rect(pic, picture_)) full_ = true;
     picture_ = pic;
     const bool shown = screen_.valid && frame_.size() == std::size_t(frame_w_) * std::size_t(frame_h_);
@@ -221,14 +221,14 @@ void SdlWindow::draw() {
         target = scaled_.data();
         pitch = surface->w;
     }
-    SdlRect written;
+    VgaRect written;
     if (full_) {
         for (int y = 0; y < surface->h; ++y)
             std::fill_n(target + std::size_t(y) * std::size_t(pitch), surface->w, 0xFF000000u);
-        if (shown) sdl_scale(frame_.data(), frame_w_, frame_h_, {0, 0, frame_w_, frame_h_}, target, pitch, picture_);
+        if (shown) vga_scale(frame_.data(), frame_w_, frame_h_, {0, 0, frame_w_, frame_h_}, target, pitch, picture_);
         written = {0, 0, surface->w, surface->h};
     } else if (shown) {
-        written = sdl_scale(frame_.data(), frame_w_, frame_h_, dirty_, target, pitch, picture_);
+        written = vga_scale(frame_.data(), frame_w_, frame_h_, dirty_, target, pitch, picture_);
     }
     if (!direct && !written.empty()) {
         const uint8_t* from = reinterpret_cast<const uint8_t*>(
@@ -298,11 +298,11 @@ void SdlWindow::mouse_to(int wx, int wy) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
     int fw, fh, fx, fy;
-    sdl_frame_size(screen_, fw, fh);
-    sdl_window_to_frame(sdl_fit_4x3(ww, wh), fw, fh, wx, wy, fx, fy);
+    vga_frame_size(screen_, fw, fh);
+    vga_window_to_frame(vga_fit_4x3(ww, wh), fw, fh, wx, wy, fx, fy);
     int16_t dx, dy;
     if (screen_.info.text)
-        pc_mouse_cell_to_driver(fx / sdl_cell_width, fy / sdl_cell_height, dx, dy);
+        pc_mouse_cell_to_driver(fx / vga_cell_width, fy / vga_cell_height, dx, dy);
     else
         pc_mouse_pixel_to_driver(fx, fy, dx, dy);
     const bool buttons_changed = buttons_ != mouse_buttons_;
@@ -400,7 +400,7 @@ void SdlWindow::read_input(int timeout_ms) {
         // a blink phase the screen shows, or than a drawing that waits for its
         // turn.
         const uint64_t now = now_ms();
-        const uint64_t next = sdl_blink_next_change(now, blink_use_);
+        const uint64_t next = vga_blink_next_change(now, blink_use_);
         if (next != UINT64_MAX) wait = next <= now ? 0 : int(std::min<uint64_t>(next - now, uint64_t(wait)));
         if (full_ || !dirty_.empty()) {
             const uint64_t t = now_us();

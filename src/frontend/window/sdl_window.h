@@ -1,5 +1,5 @@
 // The window front end: shows the PC in an SDL window the way a VGA monitor
-// of the time did (sdl_render.h) and turns the window's keyboard and mouse
+// of the time did (vga_render.h) and turns the window's keyboard and mouse
 // into PC input (sdl_keys.h). The picture keeps the 4:3 shape of such a
 // monitor in any window size, with black borders; F11 switches full screen on
 // and off. Closing the window asks the program to end at its next poll.
@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "frontend/window/sdl_keys.h"
-#include "frontend/window/sdl_render.h"
+#include "frontend/vga_frame.h"
 #include "pc/host.h"
 
 struct SdlWindowOptions {
@@ -50,7 +50,7 @@ public:
     // waits for its turn.
     bool read_pixels(std::vector<uint32_t>& argb, int& width, int& height);
     // Where the picture stands in the window.
-    SdlRect picture() const { return picture_; }
+    VgaRect picture() const { return picture_; }
     bool fullscreen() const;
     // Times the window was drawn to (presents, blinking, exposure).
     uint64_t draws() const { return draws_; }
@@ -77,14 +77,14 @@ private:
 
     // What is shown: the PC's screen, its frame, and what of it the window
     // still has to get.
-    SdlScreen screen_;
+    VgaScreen screen_;
     std::vector<uint32_t> frame_;
     int frame_w_ = 0, frame_h_ = 0;
-    SdlBlink blink_;
-    SdlBlinkUse blink_use_;
-    SdlRect dirty_;            // frame pixels changed since the window got them
+    VgaBlink blink_;
+    VgaBlinkUse blink_use_;
+    VgaRect dirty_;            // frame pixels changed since the window got them
     bool full_ = true;         // the whole window needs drawing (new size, uncovered)
-    SdlRect picture_;
+    VgaRect picture_;
     std::vector<uint32_t> scaled_;  // for a window surface of another pixel format
     uint64_t draws_ = 0, pixels_drawn_ = 0;
     static constexpr uint64_t MAX_DRAW_GAP_US = 1000000;

@@ -75,7 +75,7 @@ struct Fixture {
     int shot_w = 0, shot_h = 0;
     // The window pixel at the middle of frame pixel (fx, fy).
     void frame_to_window(int fx, int fy, int fw, int fh, int& x, int& y) const {
-        const SdlRect r = window.picture();
+        const VgaRect r = window.picture();
         x = r.x + int((2 * int64_t(fx) + 1) * r.w / (2 * int64_t(fw)));
         y = r.y + int((2 * int64_t(fy) + 1) * r.h / (2 * int64_t(fh)));
     }
@@ -220,7 +220,7 @@ TEST(SdlWindow, TextScreenFillsA4To3PictureBetweenBlackBorders) {
     t.put(0, 0, 0xDB, 0x0E);  // a yellow block in the top-left cell
     t.put(79, 24, 0xDB, 0x0C);
     f.window.present(t.s);
-    const SdlRect r = f.window.picture();
+    const VgaRect r = f.window.picture();
     EXPECT_EQ(r.x, 100);
     EXPECT_EQ(r.y, 0);
     EXPECT_EQ(r.w, 800);
@@ -245,7 +245,7 @@ TEST(SdlWindow, GraphicsPictureIsLetterboxedInATallWindowWithTheModesColours) {
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 160; ++x) m.pixels[std::size_t(y) * 320 + std::size_t(x)] = 40;  // red left half
     f.window.present(m.s);
-    const SdlRect r = f.window.picture();
+    const VgaRect r = f.window.picture();
     EXPECT_EQ(r.y, 160);
     EXPECT_EQ(r.h, 480);
     EXPECT_EQ(f.pixel(320, 100), BLACK);
@@ -270,7 +270,7 @@ TEST(SdlWindow, ResizedWindowKeepsThePictureAt4To3) {
     f.window.present(t.s);
     SDL_SetWindowSize(f.window.sdl_window(), 800, 900);
     f.window.read_input(0);
-    const SdlRect r = f.window.picture();
+    const VgaRect r = f.window.picture();
     EXPECT_EQ(r.x, 0);
     EXPECT_EQ(r.y, 150);
     EXPECT_EQ(r.w, 800);

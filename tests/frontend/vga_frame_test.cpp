@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "frontend/window/sdl_render.h"
+#include "frontend/vga_frame.h"
 #include "pc/video.h"
 
 namespace {
@@ -38,11 +38,11 @@ struct TextScreen {
         cells[std::size_t(row * 80 + col) * 2] = ch;
         cells[std::size_t(row * 80 + col) * 2 + 1] = attr;
     }
-    std::vector<uint32_t> frame(SdlBlink blink = {}) const {
-        SdlScreen kept;
-        sdl_screen_keep(kept, s);
+    std::vector<uint32_t> frame(VgaBlink blink = {}) const {
+        VgaScreen kept;
+        vga_screen_keep(kept, s);
         std::vector<uint32_t> f;
-        sdl_render(kept, blink, f);
+        vga_render(kept, blink, f);
         return f;
     }
 };
@@ -81,13 +81,13 @@ std::vector<int> solid_rows(const std::vector<uint32_t>& f, int col, int row, ui
 
 }  // namespace
 
-TEST(SdlRender, TextFrameIs720By400AndCellsShowTheFontInTheAttributeColours) {
+TEST(VgaFrame, TextFrameIs720By400AndCellsShowTheFontInTheAttributeColours) {
     TextScreen t;
     t.put(3, 2, 'A', 0x1E);  // yellow on blue
-    SdlScreen kept;
-    sdl_screen_keep(kept, t.s);
+    VgaScreen kept;
+    vga_screen_keep(kept, t.s);
     int w, h;
-    sdl_frame_size(kept, w, h);
+    vga_frame_size(kept, w, h);
     EXPECT_EQ(w, 720);
     EXPECT_EQ(h, 400);
     auto f = t.frame();
@@ -103,7 +103,7 @@ TEST(SdlRender, TextFrameIs720By400AndCellsShowTheFontInTheAttributeColours) {
     EXPECT_EQ(at(f, 0, 0), cga(0));
 }
 
-TEST(SdlRender, NinthColumnRepeatsTheEighthOnlyForTheLineCharacters) {
+TEST(VgaFrame, NinthColumnRepeatsTheEighthOnlyForTheLineCharacters) {
     struct Case {
         uint8_t ch;
         bool repeats;
@@ -129,7 +129,7 @@ TEST(SdlRender, NinthColumnRepeatsTheEighthOnlyForTheLineCharacters) {
     for (int x = 0; x < 18; ++x) EXPECT_EQ(at(f, x, line), cga(7)) << x;
 }
 
-TEST(SdlRender, BitSevenBlinksTheCharacterAndLeavesEightBackgrounds) {
+TEST(VgaFrame, BitSevenBlinksTheCharacterAndLeavesEightBackgrounds) {
     TextScreen t;
     t.put(0, 0, 0xDB, 0x8E);  // blinking yellow on black
     t.put(1, 0, 0xDB, 0xF0);  // black on (blinking) grey: the background is 7, not 15
@@ -144,7 +144,7 @@ TEST(SdlRender, BitSevenBlinksTheCharacterAndLeavesEightBackgrounds) {
     EXPECT_EQ(at(off, 18 + 4, 8), cga(14));
 }
 
-TEST(SdlRender, MonochromeDisplayShowsItsFiveKindsOfText) {
+TEST(VgaFrame, MonochromeDisplayShowsItsFiveKindsOfText) {
     const PcRgb* grey = pc_palette_for_mode(7, true);
     const uint32_t normal = 0xFF000000u | (grey[7][0] << 16) | (grey[7][1] << 8) | grey[7][2];
     const uint32_t intense = 0xFF000000u | (grey[15][0] << 16) | (grey[15][1] << 8) | grey[15][2];
@@ -173,14 +173,14 @@ TEST(SdlRender, MonochromeDisplayShowsItsFiveKindsOfText) {
         EXPECT_EQ(at(f, 54 + 3, 80 + 3), c.bg) << c.what;
         // The blank shows the underline in the foreground on scan line 14 only.
         std::vector<int> expect_rows;
-        if (c.underline) expect_rows = {sdl_underline_row};
+        if (c.underline) expect_rows = {vga_underline_row};
         std::vector<int> rows = solid_rows(f, 6, 5, c.fg);
         if (c.fg == c.bg) continue;
         EXPECT_EQ(rows, expect_rows) << c.what;
     }
 }
 
-TEST(SdlRender, CursorTakesTheScanLinesOfItsShape) {
+TEST(VgaFrame, CursorTakesTheScanLinesOfItsShape) {
     struct Case {
         const char* what;
         uint8_t mode, start, end;
@@ -213,7 +213,7 @@ TEST(SdlRender, CursorTakesTheScanLinesOfItsShape) {
     }
 }
 
-TEST(SdlRender, MouseCursorIsTheCellWithItsColoursInverted) {
+TEST(VgaFrame, MouseCursorIsTheCellWithItsColoursInverted) {
     TextScreen t;
     t.put(20, 10, 'X', 0x1E);
     t.s.mouse_col = 20;
@@ -227,7 +227,7 @@ TEST(SdlRender, MouseCursorIsTheCellWithItsColoursInverted) {
     EXPECT_EQ(cell_dots(t.frame(), 20, 10, cga(14)), font_dots('X', false));
 }
 
-TEST(SdlRender, GraphicsModesUseTheirPaletteAtTheirOwnSize) {
+TEST(VgaFrame, GraphicsModesUseTheirPaletteAtTheirOwnSize) {
     struct Case {
         uint8_t mode;
         int width, height;
@@ -250,20 +250,20 @@ TEST(SdlRender, GraphicsModesUseTheirPaletteAtTheirOwnSize) {
         s.height = c.height;
         s.pixels = pixels.data();
         s.palette = pc_palette_for_mode(c.mode, false);
-        SdlScreen kept;
-        sdl_screen_keep(kept, s);
+        VgaScreen kept;
+        vga_screen_keep(kept, s);
         int w, h;
-        sdl_frame_size(kept, w, h);
+        vga_frame_size(kept, w, h);
         EXPECT_EQ(w, c.width);
         EXPECT_EQ(h, c.height);
         std::vector<uint32_t> f;
-        sdl_render(kept, {}, f);
+        vga_render(kept, {}, f);
         EXPECT_EQ(f[std::size_t(7) * std::size_t(c.width) + 5], c.rgb) << int(c.mode);
         EXPECT_EQ(f[0], BLACK);
     }
 }
 
-TEST(SdlRender, GraphicsMouseCursorIsAnArrowAtTheDriverPosition) {
+TEST(VgaFrame, GraphicsMouseCursorIsAnArrowAtTheDriverPosition) {
     std::vector<uint8_t> pixels(320 * 200, 1);  // blue everywhere
     PcScreen s;
     s.mode = 0x13;
@@ -275,68 +275,68 @@ TEST(SdlRender, GraphicsMouseCursorIsAnArrowAtTheDriverPosition) {
     s.mouse_visible = true;
     s.mouse_x = 200;  // 640-wide driver coordinates: pixel 100
     s.mouse_y = 50;
-    SdlScreen kept;
-    sdl_screen_keep(kept, s);
+    VgaScreen kept;
+    vga_screen_keep(kept, s);
     std::vector<uint32_t> f;
-    sdl_render(kept, {}, f);
+    vga_render(kept, {}, f);
     auto px = [&](int x, int y) { return f[std::size_t(y) * 320 + std::size_t(x)]; };
     EXPECT_EQ(px(100, 50), BLACK);         // the tip's outline
     EXPECT_EQ(px(101, 52), 0xFFFFFFFFu);   // inside the arrow
     EXPECT_EQ(px(99, 50), cga(1));         // left of the tip
     EXPECT_EQ(px(110, 50), cga(1));        // right of the tip
     kept.info.mouse_visible = false;
-    sdl_render(kept, {}, f);
+    vga_render(kept, {}, f);
     EXPECT_EQ(px(101, 52), cga(1));
 }
 
-TEST(SdlRender, BlinkPhasesFollowAVgaAt70Hz) {
+TEST(VgaFrame, BlinkPhasesFollowAVgaAt70Hz) {
     // The cursor toggles every 16 frames (228.6 ms), characters every 32.
-    EXPECT_TRUE(sdl_blink_at(0).cursor_on);
-    EXPECT_TRUE(sdl_blink_at(228).cursor_on);
-    EXPECT_FALSE(sdl_blink_at(229).cursor_on);
-    EXPECT_TRUE(sdl_blink_at(458).cursor_on);
-    EXPECT_TRUE(sdl_blink_at(457).chars_on);
-    EXPECT_FALSE(sdl_blink_at(458).chars_on);
-    EXPECT_TRUE(sdl_blink_at(915).chars_on);
+    EXPECT_TRUE(vga_blink_at(0).cursor_on);
+    EXPECT_TRUE(vga_blink_at(228).cursor_on);
+    EXPECT_FALSE(vga_blink_at(229).cursor_on);
+    EXPECT_TRUE(vga_blink_at(458).cursor_on);
+    EXPECT_TRUE(vga_blink_at(457).chars_on);
+    EXPECT_FALSE(vga_blink_at(458).chars_on);
+    EXPECT_TRUE(vga_blink_at(915).chars_on);
 
-    EXPECT_EQ(sdl_blink_next_change(0, {true, false}), 229u);
-    EXPECT_EQ(sdl_blink_next_change(0, {false, true}), 458u);
-    EXPECT_EQ(sdl_blink_next_change(300, {true, true}), 458u);
-    EXPECT_EQ(sdl_blink_next_change(0, {false, false}), UINT64_MAX);
+    EXPECT_EQ(vga_blink_next_change(0, {true, false}), 229u);
+    EXPECT_EQ(vga_blink_next_change(0, {false, true}), 458u);
+    EXPECT_EQ(vga_blink_next_change(300, {true, true}), 458u);
+    EXPECT_EQ(vga_blink_next_change(0, {false, false}), UINT64_MAX);
     for (uint64_t ms : {0u, 100u, 228u, 229u, 5000u}) {
-        const uint64_t next = sdl_blink_next_change(ms, {true, true});
+        const uint64_t next = vga_blink_next_change(ms, {true, true});
         EXPECT_GT(next, ms);
-        const SdlBlink a = sdl_blink_at(next - 1), b = sdl_blink_at(next);
+        const VgaBlink a = vga_blink_at(next - 1), b = vga_blink_at(next);
         EXPECT_TRUE(a.cursor_on != b.cursor_on || a.chars_on != b.chars_on) << ms;
     }
 }
 
-TEST(SdlRender, BlinkIsUsedOnlyByAShownCursorOrBlinkingCharacters) {
+TEST(VgaFrame, BlinkIsUsedOnlyByAShownCursorOrBlinkingCharacters) {
     TextScreen t;
-    SdlScreen kept;
-    sdl_screen_keep(kept, t.s);
-    SdlBlinkUse use = sdl_blink_use(kept);
+    VgaScreen kept;
+    vga_screen_keep(kept, t.s);
+    VgaBlinkUse use = vga_blink_use(kept);
     EXPECT_FALSE(use.cursor);
     EXPECT_FALSE(use.chars);
     t.put(79, 24, 'x', 0x87);
     t.s.cursor_visible = true;
-    sdl_screen_keep(kept, t.s);
-    use = sdl_blink_use(kept);
+    vga_screen_keep(kept, t.s);
+    use = vga_blink_use(kept);
     EXPECT_TRUE(use.cursor);
     EXPECT_TRUE(use.chars);
 }
 
-TEST(SdlRender, PictureIsTheLargest4To3RectangleCentred) {
+TEST(VgaFrame, PictureIsTheLargest4To3RectangleCentred) {
     struct Case {
         int w, h;
-        SdlRect r;
+        VgaRect r;
     };
     const Case cases[] = {
         {960, 720, {0, 0, 960, 720}},   {1000, 600, {100, 0, 800, 600}}, {640, 800, {0, 160, 640, 480}},
         {1920, 1080, {240, 0, 1440, 1080}}, {321, 240, {0, 0, 320, 240}}, {0, 0, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        SdlRect r = sdl_fit_4x3(c.w, c.h);
+        VgaRect r = vga_fit_4x3(c.w, c.h);
         EXPECT_EQ(r.x, c.r.x) << c.w << "x" << c.h;
         EXPECT_EQ(r.y, c.r.y) << c.w << "x" << c.h;
         EXPECT_EQ(r.w, c.r.w) << c.w << "x" << c.h;
@@ -344,8 +344,8 @@ TEST(SdlRender, PictureIsTheLargest4To3RectangleCentred) {
     }
 }
 
-TEST(SdlRender, WindowPointsMapToFramePixelsAndBordersToTheEdge) {
-    const SdlRect pic{100, 0, 800, 600};  // a 720 × 400 frame in a 1000 × 600 window
+TEST(VgaFrame, WindowPointsMapToFramePixelsAndBordersToTheEdge) {
+    const VgaRect pic{100, 0, 800, 600};  // a 720 × 400 frame in a 1000 × 600 window
     struct Case {
         int x, y, fx, fy;
     };
@@ -355,17 +355,17 @@ TEST(SdlRender, WindowPointsMapToFramePixelsAndBordersToTheEdge) {
     };
     for (const Case& c : cases) {
         int fx, fy;
-        sdl_window_to_frame(pic, 720, 400, c.x, c.y, fx, fy);
+        vga_window_to_frame(pic, 720, 400, c.x, c.y, fx, fy);
         EXPECT_EQ(fx, c.fx) << c.x << "," << c.y;
         EXPECT_EQ(fy, c.fy) << c.x << "," << c.y;
     }
 }
 
-TEST(SdlRender, ChangesCoverExactlyWhatTheWindowMustRepaint) {
+TEST(VgaFrame, ChangesCoverExactlyWhatTheWindowMustRepaint) {
     struct Case {
         const char* what;
         void (*change)(TextScreen&);
-        SdlRect expect;  // frame pixels
+        VgaRect expect;  // frame pixels
     };
     const Case cases[] = {
         {"nothing", [](TextScreen&) {}, {0, 0, 0, 0}},
@@ -385,10 +385,10 @@ TEST(SdlRender, ChangesCoverExactlyWhatTheWindowMustRepaint) {
         t.s.mouse_visible = true;
         t.s.mouse_col = 10;
         t.s.mouse_row = 1;
-        SdlScreen kept;
-        sdl_screen_keep(kept, t.s);
+        VgaScreen kept;
+        vga_screen_keep(kept, t.s);
         c.change(t);
-        const SdlRect r = sdl_screen_changes(kept, t.s);
+        const VgaRect r = vga_screen_changes(kept, t.s);
         EXPECT_EQ(r.empty(), c.expect.empty()) << c.what;
         if (c.expect.empty()) continue;
         EXPECT_EQ(r.x, c.expect.x) << c.what;
@@ -406,43 +406,43 @@ TEST(SdlRender, ChangesCoverExactlyWhatTheWindowMustRepaint) {
     g.height = 200;
     g.pixels = pixels.data();
     g.palette = pc_palette_for_mode(0x13, false);
-    SdlScreen kept;
-    sdl_screen_keep(kept, g);
+    VgaScreen kept;
+    vga_screen_keep(kept, g);
     pixels[10 * 320 + 5] = 1;
     pixels[12 * 320 + 300] = 2;
-    SdlRect r = sdl_screen_changes(kept, g);
+    VgaRect r = vga_screen_changes(kept, g);
     EXPECT_EQ(r.y, 10);
     EXPECT_EQ(r.h, 3);
     EXPECT_EQ(r.w, 320);
-    sdl_screen_keep(kept, g);
+    vga_screen_keep(kept, g);
     g.mouse_visible = true;
     g.mouse_x = 100;  // pixel 50
     g.mouse_y = 100;
-    r = sdl_screen_changes(kept, g);
+    r = vga_screen_changes(kept, g);
     EXPECT_EQ(r.x, 50);
     EXPECT_EQ(r.y, 100);
     EXPECT_EQ(r.w, 16);
     EXPECT_EQ(r.h, 16);
 }
 
-TEST(SdlRender, DrawingAChangedPartGivesTheSameFrameAsDrawingItWhole) {
+TEST(VgaFrame, DrawingAChangedPartGivesTheSameFrameAsDrawingItWhole) {
     TextScreen t;
     for (int i = 0; i < 80 * 25; ++i) t.put(i % 80, i / 80, uint8_t(i * 7), uint8_t(i * 13));
     t.s.cursor_visible = true;
-    SdlScreen kept;
-    sdl_screen_keep(kept, t.s);
+    VgaScreen kept;
+    vga_screen_keep(kept, t.s);
     std::vector<uint32_t> frame;
-    sdl_render(kept, {}, frame);
+    vga_render(kept, {}, frame);
     // A menu opens: a block of cells changes, the cursor moves.
     for (int row = 3; row < 9; ++row)
         for (int col = 20; col < 41; ++col) t.put(col, row, 0xC4, 0x1E);
     t.s.cursor_col = 30;
     t.s.cursor_row = 12;
-    const SdlRect part = sdl_screen_changes(kept, t.s);
-    sdl_screen_keep(kept, t.s);
-    sdl_render(kept, {}, frame, part);
+    const VgaRect part = vga_screen_changes(kept, t.s);
+    vga_screen_keep(kept, t.s);
+    vga_render(kept, {}, frame, part);
     std::vector<uint32_t> whole;
-    sdl_render(kept, {}, whole);
+    vga_render(kept, {}, whole);
     EXPECT_TRUE(frame == whole);
 
     // Graphics: rows change and the arrow moves away from where it was.
@@ -458,27 +458,27 @@ TEST(SdlRender, DrawingAChangedPartGivesTheSameFrameAsDrawingItWhole) {
     g.mouse_visible = true;
     g.mouse_x = 300;
     g.mouse_y = 90;
-    sdl_screen_keep(kept, g);
-    sdl_render(kept, {}, frame);
+    vga_screen_keep(kept, g);
+    vga_render(kept, {}, frame);
     for (int x = 0; x < 320; ++x) pixels[150 * 320 + std::size_t(x)] = 9;
     g.mouse_x = 20;
     g.mouse_y = 40;
-    const SdlRect gpart = sdl_screen_changes(kept, g);
-    sdl_screen_keep(kept, g);
-    sdl_render(kept, {}, frame, gpart);
-    sdl_render(kept, {}, whole);
+    const VgaRect gpart = vga_screen_changes(kept, g);
+    vga_screen_keep(kept, g);
+    vga_render(kept, {}, frame, gpart);
+    vga_render(kept, {}, whole);
     EXPECT_TRUE(frame == whole);
 }
 
-TEST(SdlRender, ScaledPartsMatchTheScaledWhole) {
+TEST(VgaFrame, ScaledPartsMatchTheScaledWhole) {
     // A frame of distinct pixels, scaled to uneven factors.
     const int fw = 90, fh = 40;
     std::vector<uint32_t> frame(std::size_t(fw) * fh);
     for (std::size_t i = 0; i < frame.size(); ++i) frame[i] = 0xFF000000u | uint32_t(i);
-    for (SdlRect pic : {SdlRect{7, 3, 200, 150}, SdlRect{0, 0, 90, 40}, SdlRect{10, 0, 61, 33}}) {
+    for (VgaRect pic : {VgaRect{7, 3, 200, 150}, VgaRect{0, 0, 90, 40}, VgaRect{10, 0, 61, 33}}) {
         const int W = pic.x + pic.w + 5, H = pic.y + pic.h + 4;
         std::vector<uint32_t> whole(std::size_t(W) * H, 0), parts(std::size_t(W) * H, 0);
-        const SdlRect all = sdl_scale(frame.data(), fw, fh, {0, 0, fw, fh}, whole.data(), W, pic);
+        const VgaRect all = vga_scale(frame.data(), fw, fh, {0, 0, fw, fh}, whole.data(), W, pic);
         EXPECT_EQ(all.x, pic.x);
         EXPECT_EQ(all.y, pic.y);
         EXPECT_EQ(all.w, pic.w);
@@ -487,13 +487,13 @@ TEST(SdlRender, ScaledPartsMatchTheScaledWhole) {
         for (int y = 0; y < pic.h; ++y)
             for (int x = 0; x < pic.w; ++x) {
                 int fx, fy;
-                sdl_window_to_frame(pic, fw, fh, pic.x + x, pic.y + y, fx, fy);
+                vga_window_to_frame(pic, fw, fh, pic.x + x, pic.y + y, fx, fy);
                 ASSERT_EQ(whole[std::size_t(pic.y + y) * W + std::size_t(pic.x + x)], frame[std::size_t(fy) * fw + fx]);
             }
         // The same picture from pieces of all sizes, in any order.
-        for (SdlRect part : {SdlRect{50, 20, 40, 20}, SdlRect{0, 0, 50, 20}, SdlRect{13, 20, 37, 20},
-                             SdlRect{0, 20, 13, 20}, SdlRect{50, 0, 40, 20}})
-            sdl_scale(frame.data(), fw, fh, part, parts.data(), W, pic);
+        for (VgaRect part : {VgaRect{50, 20, 40, 20}, VgaRect{0, 0, 50, 20}, VgaRect{13, 20, 37, 20},
+                             VgaRect{0, 20, 13, 20}, VgaRect{50, 0, 40, 20}})
+            vga_scale(frame.data(), fw, fh, part, parts.data(), W, pic);
         EXPECT_TRUE(parts == whole) << pic.w << "x" << pic.h;
     }
 }

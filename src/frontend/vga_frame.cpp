@@ -1,5 +1,5 @@
-// Draws the PC's screen as a VGA shows it; see sdl_render.h.
-#include "frontend/window/sdl_render.h"
+// Draws the PC's screen as a VGA shows it; see vga_frame.h.
+#include "frontend/vga_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +53,7 @@ CellLook mono_look(uint8_t attr, uint32_t normal, uint32_t intense) {
 }
 
 // Draws the cells that lie in the part (frame pixels).
-void render_text(const SdlScreen& s, SdlBlink blink, uint32_t* frame, int fw, SdlRect part) {
+void render_text(const VgaScreen& s, VgaBlink blink, uint32_t* frame, int fw, VgaRect part) {
     const PcScreen& in = s.info;
     const uint8_t* font = pc_font_8x16();
     uint32_t pal[16];
@@ -61,14 +61,14 @@ void render_text(const SdlScreen& s, SdlBlink blink, uint32_t* frame, int fw, Sd
     const uint32_t normal = pal[7], intense = pal[15];
 
     int cur_first = 0, cur_last = -1;
-    bool cursor = blink.cursor_on && pc_video_cursor_rows(in, sdl_cell_height, cur_first, cur_last);
+    bool cursor = blink.cursor_on && pc_video_cursor_rows(in, vga_cell_height, cur_first, cur_last);
     const bool mouse = in.mouse_visible && in.mouse_col >= 0 && in.mouse_col < in.cols && in.mouse_row >= 0 &&
                        in.mouse_row < in.rows;
 
-    const int col0 = std::max(0, part.x / sdl_cell_width);
-    const int col1 = std::min(in.cols, (part.x + part.w + sdl_cell_width - 1) / sdl_cell_width);
-    const int row0 = std::max(0, part.y / sdl_cell_height);
-    const int row1 = std::min(in.rows, (part.y + part.h + sdl_cell_height - 1) / sdl_cell_height);
+    const int col0 = std::max(0, part.x / vga_cell_width);
+    const int col1 = std::min(in.cols, (part.x + part.w + vga_cell_width - 1) / vga_cell_width);
+    const int row0 = std::max(0, part.y / vga_cell_height);
+    const int row1 = std::min(in.rows, (part.y + part.h + vga_cell_height - 1) / vga_cell_height);
     for (int row = row0; row < row1; ++row) {
         for (int col = col0; col < col1; ++col) {
             const std::size_t i = (std::size_t(row) * std::size_t(in.cols) + std::size_t(col)) * 2;
@@ -82,17 +82,17 @@ void render_text(const SdlScreen& s, SdlBlink blink, uint32_t* frame, int fw, Sd
             const bool line_char = ch >= 0xC0 && ch <= 0xDF;
             const bool cursor_here = cursor && col == in.cursor_col && row == in.cursor_row;
             const uint8_t* glyph = font + std::size_t(ch) * 16;
-            uint32_t* out = frame + std::size_t(row) * sdl_cell_height * std::size_t(fw) +
-                            std::size_t(col) * sdl_cell_width;
-            for (int y = 0; y < sdl_cell_height; ++y, out += fw) {
+            uint32_t* out = frame + std::size_t(row) * vga_cell_height * std::size_t(fw) +
+                            std::size_t(col) * vga_cell_width;
+            for (int y = 0; y < vga_cell_height; ++y, out += fw) {
                 // The cursor's scan lines are in the foreground colour, whatever
                 // the character's blink; the underline blinks with it.
                 if (cursor_here && y >= cur_first && y <= cur_last) {
-                    std::fill_n(out, sdl_cell_width, look.fg);
+                    std::fill_n(out, vga_cell_width, look.fg);
                     continue;
                 }
-                if (look.underline && y == sdl_underline_row) {
-                    std::fill_n(out, sdl_cell_width, fg);
+                if (look.underline && y == vga_underline_row) {
+                    std::fill_n(out, vga_cell_width, fg);
                     continue;
                 }
                 const uint8_t bits = glyph[y];
@@ -132,7 +132,7 @@ void render_arrow(const PcScreen& in, uint32_t* frame) {
 }
 
 // Draws the rows that lie in the part, and the mouse cursor.
-void render_graphics(const SdlScreen& s, uint32_t* frame, SdlRect part) {
+void render_graphics(const VgaScreen& s, uint32_t* frame, VgaRect part) {
     const PcScreen& in = s.info;
     uint32_t pal[256];
     for (int i = 0; i < 256; ++i) pal[i] = argb(s.palette[i]);
@@ -143,19 +143,19 @@ void render_graphics(const SdlScreen& s, uint32_t* frame, SdlRect part) {
     if (in.mouse_visible) render_arrow(in, frame);
 }
 
-bool text_ready(const SdlScreen& s) {
+bool text_ready(const VgaScreen& s) {
     return s.valid && s.info.text && s.info.cols > 0 && s.info.rows > 0 &&
            s.cells.size() >= std::size_t(s.info.cols) * std::size_t(s.info.rows) * 2;
 }
 
-bool graphics_ready(const SdlScreen& s) {
+bool graphics_ready(const VgaScreen& s) {
     return s.valid && !s.info.text && s.info.width > 0 && s.info.height > 0 &&
            s.pixels.size() >= std::size_t(s.info.width) * std::size_t(s.info.height);
 }
 
-SdlRect cell_rect(int col, int row) { return {col * sdl_cell_width, row * sdl_cell_height, sdl_cell_width, sdl_cell_height}; }
+VgaRect cell_rect(int col, int row) { return {col * vga_cell_width, row * vga_cell_height, vga_cell_width, vga_cell_height}; }
 
-SdlRect clip(SdlRect r, SdlRect to) {
+VgaRect clip(VgaRect r, VgaRect to) {
     const int x0 = std::max(r.x, to.x), y0 = std::max(r.y, to.y);
     const int x1 = std::min(r.x + r.w, to.x + to.w), y1 = std::min(r.y + r.h, to.y + to.h);
     if (x1 <= x0 || y1 <= y0) return {};
@@ -163,7 +163,7 @@ SdlRect clip(SdlRect r, SdlRect to) {
 }
 
 // Where the graphics cursor's 16 × 16 arrow stands in the frame.
-SdlRect arrow_rect(const PcScreen& s) {
+VgaRect arrow_rect(const PcScreen& s) {
     if (!s.mouse_visible || s.width <= 0) return {};
     return {s.mouse_x * s.width / 640, s.mouse_y, 16, 16};
 }
@@ -172,7 +172,7 @@ int ceil_div(int64_t a, int64_t b) { return int((a + b - 1) / b); }
 
 }  // namespace
 
-void sdl_screen_keep(SdlScreen& kept, const PcScreen& s) {
+void vga_screen_keep(VgaScreen& kept, const PcScreen& s) {
     kept.valid = true;
     kept.info = s;
     kept.info.cells = nullptr;
@@ -193,10 +193,10 @@ void sdl_screen_keep(SdlScreen& kept, const PcScreen& s) {
         std::memset(kept.palette, 0, sizeof kept.palette);
 }
 
-void sdl_frame_size(const SdlScreen& s, int& width, int& height) {
+void vga_frame_size(const VgaScreen& s, int& width, int& height) {
     if (text_ready(s)) {
-        width = s.info.cols * sdl_cell_width;
-        height = s.info.rows * sdl_cell_height;
+        width = s.info.cols * vga_cell_width;
+        height = s.info.rows * vga_cell_height;
     } else if (graphics_ready(s)) {
         width = s.info.width;
         height = s.info.height;
@@ -205,22 +205,22 @@ void sdl_frame_size(const SdlScreen& s, int& width, int& height) {
     }
 }
 
-SdlBlink sdl_blink_at(uint64_t ms) {
+VgaBlink vga_blink_at(uint64_t ms) {
     const uint64_t f = vga_frame(ms);
     return {(f / CURSOR_FRAMES) % 2 == 0, (f / CHAR_FRAMES) % 2 == 0};
 }
 
-SdlBlinkUse sdl_blink_use(const SdlScreen& s) {
-    SdlBlinkUse use;
+VgaBlinkUse vga_blink_use(const VgaScreen& s) {
+    VgaBlinkUse use;
     if (!text_ready(s)) return use;
     int first, last;
-    use.cursor = pc_video_cursor_rows(s.info, sdl_cell_height, first, last);
+    use.cursor = pc_video_cursor_rows(s.info, vga_cell_height, first, last);
     const std::size_t n = std::size_t(s.info.cols) * std::size_t(s.info.rows);
     for (std::size_t i = 0; i < n && !use.chars; ++i) use.chars = (s.cells[i * 2 + 1] & 0x80) != 0;
     return use;
 }
 
-uint64_t sdl_blink_next_change(uint64_t ms, SdlBlinkUse use) {
+uint64_t vga_blink_next_change(uint64_t ms, VgaBlinkUse use) {
     uint64_t next = UINT64_MAX;
     const uint64_t f = vga_frame(ms);
     if (use.cursor) next = std::min(next, frame_start_ms((f / CURSOR_FRAMES + 1) * CURSOR_FRAMES));
@@ -228,10 +228,10 @@ uint64_t sdl_blink_next_change(uint64_t ms, SdlBlinkUse use) {
     return next;
 }
 
-void sdl_render(const SdlScreen& s, SdlBlink blink, std::vector<uint32_t>& frame, SdlRect part) {
+void vga_render(const VgaScreen& s, VgaBlink blink, std::vector<uint32_t>& frame, VgaRect part) {
     int w, h;
-    sdl_frame_size(s, w, h);
-    const SdlRect whole{0, 0, w, h};
+    vga_frame_size(s, w, h);
+    const VgaRect whole{0, 0, w, h};
     if (frame.size() != std::size_t(w) * std::size_t(h)) {
         frame.assign(std::size_t(w) * std::size_t(h), BLACK);
         part = whole;
@@ -245,7 +245,7 @@ void sdl_render(const SdlScreen& s, SdlBlink blink, std::vector<uint32_t>& frame
         render_graphics(s, frame.data(), part);
 }
 
-SdlRect sdl_rect_union(SdlRect a, SdlRect b) {
+VgaRect vga_rect_union(VgaRect a, VgaRect b) {
     if (a.empty()) return b;
     if (b.empty()) return a;
     const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
@@ -253,16 +253,16 @@ SdlRect sdl_rect_union(SdlRect a, SdlRect b) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-SdlRect sdl_screen_changes(const SdlScreen& kept, const PcScreen& now) {
+VgaRect vga_screen_changes(const VgaScreen& kept, const PcScreen& now) {
     int fw = 1, fh = 1;
     if (now.text && now.cols > 0 && now.rows > 0) {
-        fw = now.cols * sdl_cell_width;
-        fh = now.rows * sdl_cell_height;
+        fw = now.cols * vga_cell_width;
+        fh = now.rows * vga_cell_height;
     } else if (!now.text && now.width > 0 && now.height > 0) {
         fw = now.width;
         fh = now.height;
     }
-    const SdlRect full{0, 0, fw, fh};
+    const VgaRect full{0, 0, fw, fh};
     const PcScreen& old = kept.info;
     if (!kept.valid || old.text != now.text || old.mode != now.mode || old.mono != now.mono ||
         old.cols != now.cols || old.rows != now.rows || old.width != now.width || old.height != now.height)
@@ -270,7 +270,7 @@ SdlRect sdl_screen_changes(const SdlScreen& kept, const PcScreen& now) {
     const PcRgb* pal = now.palette ? now.palette : pc_palette_for_mode(now.mode, now.mono);
     if (!pal || std::memcmp(kept.palette, pal, sizeof kept.palette) != 0) return full;
 
-    SdlRect r;
+    VgaRect r;
     if (now.text) {
         const std::size_t row_bytes = std::size_t(now.cols) * 2;
         if (!now.cells || kept.cells.size() != row_bytes * std::size_t(now.rows)) return full;
@@ -281,19 +281,19 @@ SdlRect sdl_screen_changes(const SdlScreen& kept, const PcScreen& now) {
             int first = 0, last = now.cols - 1;
             while (a[first * 2] == b[first * 2] && a[first * 2 + 1] == b[first * 2 + 1]) ++first;
             while (a[last * 2] == b[last * 2] && a[last * 2 + 1] == b[last * 2 + 1]) --last;
-            r = sdl_rect_union(r, {first * sdl_cell_width, row * sdl_cell_height,
-                                   (last - first + 1) * sdl_cell_width, sdl_cell_height});
+            r = vga_rect_union(r, {first * vga_cell_width, row * vga_cell_height,
+                                   (last - first + 1) * vga_cell_width, vga_cell_height});
         }
         if (old.cursor_visible != now.cursor_visible || old.cursor_col != now.cursor_col ||
             old.cursor_row != now.cursor_row || old.cursor_start != now.cursor_start ||
             old.cursor_end != now.cursor_end) {
-            if (old.cursor_visible) r = sdl_rect_union(r, cell_rect(old.cursor_col, old.cursor_row));
-            if (now.cursor_visible) r = sdl_rect_union(r, cell_rect(now.cursor_col, now.cursor_row));
+            if (old.cursor_visible) r = vga_rect_union(r, cell_rect(old.cursor_col, old.cursor_row));
+            if (now.cursor_visible) r = vga_rect_union(r, cell_rect(now.cursor_col, now.cursor_row));
         }
         if (old.mouse_visible != now.mouse_visible || old.mouse_col != now.mouse_col ||
             old.mouse_row != now.mouse_row) {
-            if (old.mouse_visible) r = sdl_rect_union(r, cell_rect(old.mouse_col, old.mouse_row));
-            if (now.mouse_visible) r = sdl_rect_union(r, cell_rect(now.mouse_col, now.mouse_row));
+            if (old.mouse_visible) r = vga_rect_union(r, cell_rect(old.mouse_col, old.mouse_row));
+            if (now.mouse_visible) r = vga_rect_union(r, cell_rect(now.mouse_col, now.mouse_row));
         }
     } else {
         const std::size_t w = std::size_t(now.width);
@@ -306,25 +306,25 @@ SdlRect sdl_screen_changes(const SdlScreen& kept, const PcScreen& now) {
             }
         if (first >= 0) r = {0, first, now.width, last - first + 1};
         if (old.mouse_visible != now.mouse_visible || old.mouse_x != now.mouse_x || old.mouse_y != now.mouse_y)
-            r = sdl_rect_union(sdl_rect_union(r, arrow_rect(old)), arrow_rect(now));
+            r = vga_rect_union(vga_rect_union(r, arrow_rect(old)), arrow_rect(now));
     }
     return clip(r, full);
 }
 
-SdlRect sdl_blink_rect(const SdlScreen& s, bool cursor, bool chars) {
+VgaRect vga_blink_rect(const VgaScreen& s, bool cursor, bool chars) {
     if (!text_ready(s)) return {};
     const PcScreen& in = s.info;
-    SdlRect r;
+    VgaRect r;
     if (cursor && in.cursor_visible) r = cell_rect(in.cursor_col, in.cursor_row);
     if (chars)
         for (int row = 0; row < in.rows; ++row)
             for (int col = 0; col < in.cols; ++col)
                 if (s.cells[(std::size_t(row) * std::size_t(in.cols) + std::size_t(col)) * 2 + 1] & 0x80)
-                    r = sdl_rect_union(r, cell_rect(col, row));
-    return clip(r, {0, 0, in.cols * sdl_cell_width, in.rows * sdl_cell_height});
+                    r = vga_rect_union(r, cell_rect(col, row));
+    return clip(r, {0, 0, in.cols * vga_cell_width, in.rows * vga_cell_height});
 }
 
-SdlRect sdl_scale(const uint32_t* frame, int fw, int fh, SdlRect part, uint32_t* window, int pitch, SdlRect pic) {
+VgaRect vga_scale(const uint32_t* frame, int fw, int fh, VgaRect part, uint32_t* window, int pitch, VgaRect pic) {
     if (!frame || !window || fw <= 0 || fh <= 0 || pic.empty()) return {};
     part = clip(part, {0, 0, fw, fh});
     if (part.empty()) return {};
@@ -353,7 +353,7 @@ SdlRect sdl_scale(const uint32_t* frame, int fw, int fh, SdlRect part, uint32_t*
     return {pic.x + i0, pic.y + j0, i1 - i0, j1 - j0};
 }
 
-SdlRect sdl_fit_4x3(int width, int height) {
+VgaRect vga_fit_4x3(int width, int height) {
     if (width <= 0 || height <= 0) return {};
     // The height a width allows, then the width that height has, so that
     // the shape is as near 4:3 as whole pixels come.
@@ -362,7 +362,7 @@ SdlRect sdl_fit_4x3(int width, int height) {
     return {(width - w) / 2, (height - h) / 2, w, h};
 }
 
-void sdl_window_to_frame(SdlRect pic, int frame_w, int frame_h, int x, int y, int& fx, int& fy) {
+void vga_window_to_frame(VgaRect pic, int frame_w, int frame_h, int x, int y, int& fx, int& fy) {
     if (pic.w <= 0 || pic.h <= 0 || frame_w <= 0 || frame_h <= 0) {
         fx = fy = 0;
         return;

@@ -1,0 +1,14 @@
+// A PC without pseudo-terminals (the browser): no host program can run, so
+// every start of the command processor fails as for a missing program.
+#ifdef FRAKT_NO_PTY
+#include <cerrno>
+
+#include "pc/exec.h"
+
+PcShellResult pc_shell_run(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&,
+                           const std::string&) {
+    PcShellResult result;
+    result.error = ENOENT;
+    return result;
+}
+#endif

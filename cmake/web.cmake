@@ -7,6 +7,10 @@
 # uncompressed, at build time), no libpng (the page encodes PNGs itself), no
 # openat2 (the DOS walks names beneath a drive's folder itself).
 
+set(FRAKT_WEB_OUT ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page's files go")
+add_compile_options(-Wall -Wextra)
+add_compile_definitions(FRAKT_VERSION="${PROJECT_VERSION}")
+
 set(FRAKT_FONT_SOURCE "/usr/share/consolefonts/default8x16.psf.gz" CACHE FILEPATH
     "console-data's 8 x 16 font, embedded into the page at build time")
 if(NOT EXISTS ${FRAKT_FONT_SOURCE})
@@ -14,6 +18,7 @@ if(NOT EXISTS ${FRAKT_FONT_SOURCE})
 endif()
 find_program(FRAKT_GZIP gzip REQUIRED)
 set(FRAKT_FONT_HEADER ${CMAKE_BINARY_DIR}/generated/frakt_font_psf.h)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)
 add_custom_command(
   OUTPUT ${FRAKT_FONT_HEADER}
   COMMAND ${CMAKE_COMMAND} -DGZIP=${FRAKT_GZIP} -DFONT=${FRAKT_FONT_SOURCE} -DOUT=${FRAKT_FONT_HEADER}
@@ -32,7 +37,7 @@ file(GLOB web_frontend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/web/*.
 list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_frame.cpp ${FRAKT_FONT_HEADER})
 
 add_executable(frakt ${web_sources})
-set_target_properties(frakt PROPERTIES SUFFIX ".js")
+set_target_properties(frakt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FRAKT_WEB_OUT})
 target_include_directories(frakt PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(frakt PRIVATE FRAKT_FONT_EMBEDDED FRAKT_NO_PTY)
 # pc_exit ends the program by an exception, which must cross the waits.
@@ -45,15 +50,15 @@ target_link_options(frakt PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH
   -sINITIAL_MEMORY=33554432
-  -sSTACK_SIZE=1048576
+  -sTOTAL_STACK=1048576
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM
   -lidbfs.js
-  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_frakt_web_post_key','_frakt_web_post_shift','_frakt_web_post_mouse','_frakt_web_frame','_frakt_web_frame_width','_frakt_web_frame_height','_frakt_web_freeze_blink','_frakt_web_cell_to_driver','_frakt_web_pixel_to_driver','_frakt_web_text_mode']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','HEAPU8','HEAPU32']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','HEAPU8','HEAP32','ccall','addRunDependency','removeRunDependency','UTF8ToString']"
   --js-library ${FRAKT_WEB_JS})
 set_property(TARGET frakt APPEND PROPERTY LINK_DEPENDS ${FRAKT_WEB_JS})
 
 # The page itself is the project's own, with the version filled in.
-configure_file(${CMAKE_SOURCE_DIR}/src/frontend/web/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/src/frontend/web/index.html ${FRAKT_WEB_OUT}/index.html @ONLY)

@@ -11,3 +11,5 @@
 std::unique_ptr<FrontEnd> frontend_headless_create(const std::string& script);
 std::unique_ptr<FrontEnd> frontend_terminal_create();
 std::unique_ptr<FrontEnd> frontend_window_create();
+// The web page's canvas (only in the browser build).
+std::unique_ptr<FrontEnd> frontend_web_create();

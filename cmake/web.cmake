@@ -56,7 +56,7 @@ target_link_options(frakt PRIVATE
   -sFORCE_FILESYSTEM
   -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','HEAPU8','HEAP32','ccall','addRunDependency','removeRunDependency','UTF8ToString']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','HEAPU8','HEAP32','addRunDependency','removeRunDependency','UTF8ToString']"
   --js-library ${FRAKT_WEB_JS})
 set_property(TARGET frakt APPEND PROPERTY LINK_DEPENDS ${FRAKT_WEB_JS})
 

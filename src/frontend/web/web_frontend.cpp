@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ extern "C" {
 void frakt_web_wait(int timeout_ms);
 void frakt_web_show(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 void frakt_web_blink_after(int ms);
+void frakt_web_picture_out(const uint8_t* rgba, int width, int height);
 }
 
 namespace {
@@ -34,7 +36,6 @@ struct WebState {
     WebKeys keys;
     int16_t mouse_x = -1, mouse_y = -1;
     uint8_t mouse_buttons = 0;
-    WebPicture picture;  // the last one decoded for the page
 };
 WebState g;
 
@@ -91,12 +92,13 @@ public:
     }
     void read_input(int timeout_ms) override {
         // Input arrives through the page's handlers while the program sleeps
-        // here; even a busy program gives the browser its thread now and then
-        // (the PC asks at most once a millisecond), so the page stays alive.
-        if (timeout_ms > 0) {
+        // here, and ends the sleep (-1: nothing else does). Even a busy
+        // program gives the browser its thread now and then (the PC asks at
+        // least once a millisecond), so that the page shows what it draws.
+        if (timeout_ms != 0) {
             frakt_web_wait(timeout_ms);
             last_yield_ = now_ms();
-        } else if (now_ms() - last_yield_ >= 16) {
+        } else if (now_ms() - last_yield_ >= YIELD_MS) {
             frakt_web_wait(0);
             last_yield_ = now_ms();
         }
@@ -104,6 +106,7 @@ public:
     void close() override { frakt_web_blink_after(-1); }
 
 private:
+    static constexpr uint64_t YIELD_MS = 16;  // about a frame
     uint64_t last_yield_ = 0;
 };
 
@@ -179,17 +182,20 @@ EMSCRIPTEN_KEEPALIVE void frakt_web_freeze_blink(int on) {
     schedule_blink();
 }
 
-// Decodes a picture file for the page's PNG download; the pixels stay valid
-// until the next call. Returns the RGBA pixels or null with *width = 0.
-EMSCRIPTEN_KEEPALIVE const uint8_t* frakt_web_picture(const uint8_t* file, int size, int* width, int* height) {
+// Decodes a picture file (a path in the browser's file system) for the
+// page's PNG download and hands its pixels to the page. 0 when the file
+// cannot be read or is no picture.
+EMSCRIPTEN_KEEPALIVE int frakt_web_picture(const char* path) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    std::vector<uint8_t> bytes(web_picture_max_bytes + 1);
+    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
     std::string error;
-    if (!web_picture_decode(file, std::size_t(size < 0 ? 0 : size), g.picture, error)) {
-        *width = *height = 0;
-        return nullptr;
-    }
-    *width = g.picture.width;
-    *height = g.picture.height;
-    return g.picture.rgba.data();
+    WebPicture picture;
+    if (!web_picture_decode(bytes.data(), n, picture, error)) return 0;
+    frakt_web_picture_out(picture.rgba.data(), picture.width, picture.height);
+    return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int frakt_web_picture_max_bytes() { return int(web_picture_max_bytes); }

@@ -2,13 +2,14 @@
 // with emscripten's --js-library. The page (index.html) sets Module.frakt:
 // the canvas, and hooks called when the PC waits.
 mergeInto(LibraryManager.library, {
-  // Sleeps (Asyncify) until input arrives or timeout_ms pass; 0 only lets the
-  // browser run what is waiting. Syncs drive C: first when it changed.
+  // Sleeps (Asyncify) until input arrives or timeout_ms pass (-1: until
+  // input); 0 only lets the browser run what is waiting. A wait for input
+  // first syncs drive C: when it changed.
   frakt_web_wait__deps: ['$Asyncify'],
   frakt_web_wait: function(timeout_ms) {
     return Asyncify.handleSleep(function(wakeUp) {
       var page = Module['frakt'];
-      if (page && page.idle && timeout_ms > 0) page.idle();
+      if (page && page.idle && timeout_ms !== 0) page.idle();
       var done = false;
       var timer = null;
       function wake() {
@@ -18,7 +19,7 @@ mergeInto(LibraryManager.library, {
         if (page) page.wake = null;
         wakeUp();
       }
-      if (timeout_ms <= 0) {
+      if (timeout_ms === 0) {
         // A message comes back at once, without the clamping of timers.
         var channel = new MessageChannel();
         channel.port1.onmessage = wake;
@@ -26,7 +27,7 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (page) page.wake = wake;
-      timer = setTimeout(wake, timeout_ms);
+      if (timeout_ms > 0) timer = setTimeout(wake, timeout_ms);
     });
   },
 
@@ -54,5 +55,12 @@ mergeInto(LibraryManager.library, {
       page.blinkTimer = null;
       Module['_frakt_web_blink']();
     }, ms);
+  },
+
+  // A decoded picture for the page (frakt_web_picture): a copy of its pixels.
+  frakt_web_picture_out: function(rgba, width, height) {
+    var page = Module['frakt'];
+    if (!page) return;
+    page.picture = new ImageData(new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4)), width, height);
   },
 });

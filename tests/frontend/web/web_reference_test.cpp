@@ -1,7 +1,8 @@
 // The frames the browser test compares the page with, drawn by the window
 // front end's renderer from the same screens: the desktop, an open pull-down,
 // the test picture, the drawn picture and the picture loaded again after a
-// save. With FRAKT_WEB_FRAMES set to a folder, each frame is written there as
+// save, the German letters in the save dialog, and the shell's confirmation
+// box without a command processor. With FRAKT_WEB_FRAMES set to a folder, each frame is written there as
 // a binary PPM (NAME.ppm), blinking phases both on, as the page shows them
 // with its blinking frozen.
 #include <gtest/gtest.h>
@@ -58,6 +59,9 @@ FRAKT_SCENARIO(WebReference, FramesOfTheBrowserTest) {
         ASSERT_EQ(h.video_mode(), 19);
         frame_of(h, "drawn", 320, 200);
         h.keys("x Alt+D s");
+        h.type("äöüß");  // as a German layout types them
+        frame_of(h, "umlauts", 720, 400);
+        h.keys("Backspace Backspace Backspace Backspace");
         h.type(SAVED_NAME);
         h.key("Enter");
         frame_of(h, "saved", 720, 400);
@@ -73,4 +77,17 @@ FRAKT_SCENARIO(WebReference, FramesOfTheBrowserTest) {
     h.key("Enter");
     ASSERT_EQ(h.video_mode(), 19);
     frame_of(h, "loaded", 320, 200);
+}
+
+// No command processor, as in the browser: the confirmation box, then the
+// desktop again after Enter.
+FRAKT_SCENARIO(WebReference, FramesOfTheShellWithoutCommandProcessor) {
+    frakt_test::Options options;
+    options.env["COMSPEC"] = "";
+    Harness h(options);
+    h.start_program();
+    h.keys("Alt+D d");
+    frame_of(h, "shellbox", 720, 400);
+    h.key("Enter");
+    frame_of(h, "aftershell", 720, 400);
 }

@@ -78,14 +78,21 @@ void push_key(std::vector<HostInput>& out, uint16_t word) {
     if (word != 0) out.push_back(pc_input_key(word));
 }
 
-// The one code-page-437 character a key's text stands for, or -1 (a named
-// key such as "Enter", a dead key, a character the PC cannot show).
-int single_char(std::string_view key) {
-    if (key.empty() || key == "Dead") return -1;
-    const std::string text = utf8_to_cp437(std::string(key));
+// Whether the key value is one character (what the layout types) rather
+// than a name ("Enter", "ArrowUp", "Dead").
+bool is_character(std::string_view key) {
+    std::size_t points = 0;
+    for (unsigned char c : key)
+        if ((c & 0xC0) != 0x80) ++points;
+    return points == 1;
+}
+
+// The code-page-437 character a key types, or -1 (a named key, a control
+// character, a character the PC cannot show).
+int char_of(std::string_view key) {
+    if (!is_character(key)) return -1;
+    const std::string text = utf8_to_cp437(key);
     if (text.size() != 1) return -1;
-    // A named key ("Tab", "F1") converts to several characters; one printable
-    // character is what the layout types.
     const uint8_t c = uint8_t(text[0]);
     return c >= 0x20 && c != 0x7F ? c : -1;
 }
@@ -97,7 +104,7 @@ void key_down(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
     const bool ctrl = (k.ctrl_left || k.ctrl_right) && !e.altgr;
     const bool shifted = k.shift_left || k.shift_right;
     const PcKey* key = scan ? pc_key_by_scan(scan) : nullptr;
-    const int ch = single_char(e.key);
+    const int ch = char_of(e.key);
     const bool keypad = is_keypad(e.code);
 
     if (keypad && e.code != "NumpadEnter" && ch >= '0' && ch <= '9' && (alt || ctrl)) return;  // no key
@@ -122,7 +129,8 @@ void key_down(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
         else pc_text_input(std::string(1, char(ch)), out);
         return;
     }
-    if (e.key == "Dead") return;
+    // A character the PC cannot show types nothing, like a dead key.
+    if (e.key == "Dead" || is_character(e.key)) return;
     if (key) push_key(out, shifted ? key->shift : key->plain);
 }
 

@@ -9,6 +9,12 @@ packages=(
   libsdl2-dev libx11-dev libvterm-dev zlib1g-dev libpng-dev
   console-data
   tmux libsixel-bin xvfb xauth
+  # ---- the web page (scripts/web) ----
+  # build: emscripten compiles the page
+  emscripten
+  # test: the browser test runs the page in Chromium, driven by node
+  chromium nodejs
+  # ---- end of the web page ----
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,7 +8,7 @@ const os = require('os');
 const path = require('path');
 
 function findChromium() {
-  for (const name of [process.env.FRAKT_CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser']) {
+  for (const name of ['/usr/bin/chromium', '/usr/bin/chromium-browser']) {
     if (name && fs.existsSync(name)) return name;
   }
   return null;

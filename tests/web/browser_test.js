@@ -172,8 +172,10 @@ async function main() {
     await expectFrame(page, 'testpicture');
 
     // Drawing: the picture, then the work file as PNG equal to frakt-png's.
+    const drawStart = Date.now();
     await keys(page, 'Alt+B z');
     await expectFrame(page, 'drawn', 60000);
+    console.log(`     (the drawing took about ${Date.now() - drawStart} ms in the browser)`);
     const work = Buffer.from(await page.eval(
       'btoa(String.fromCharCode.apply(null, Module.FS.readFile("/c/fraktmp.dat").subarray(0, 1)))'), 'base64');
     check(work[0] === 19, 'the work file fraktmp.dat is a picture of mode 19');
@@ -266,6 +268,12 @@ async function main() {
     await keys(page, 'Esc Esc');
     await expectFrame(page, 'aftershell');
     check(await page.eval('frakt.running'), 'the program still runs after loading a bad picture');
+
+    // The end: "Programm#ende " leaves the program, the page says so.
+    await keys(page, 'Alt+D e');
+    await page.until('!frakt.running', 5000, 'the program\'s end');
+    check(/has ended/.test(await page.eval('document.getElementById("status").textContent')),
+          'the page says that frakt has ended');
 
     // Sizes: everything the page downloads, gzip-compressed.
     let total = 0;

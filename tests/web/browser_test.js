@@ -211,10 +211,24 @@ async function main() {
     await keys(page, 'x Alt+D s');
     await type(page, 'äöüß');
     await expectFrame(page, 'umlauts');
+    // The input line's cursor blinks as a VGA's does when the blinking runs.
+    await page.eval('frakt.freezeBlink(false)');
+    const seen = new Set();
+    for (let i = 0; i < 12; i++) {
+      seen.add(await page.eval('frakt.frameRGB()'));
+      await new Promise((r) => setTimeout(r, 60));
+    }
+    await page.eval('frakt.freezeBlink(true)');
+    check(seen.size === 2, `the cursor blinks (${seen.size} different frames in 0.7 s)`);
+    await expectFrame(page, 'umlauts');
     await keys(page, 'Backspace Backspace Backspace Backspace');
     await type(page, 'apfel.dat');
     await keys(page, 'Enter');
     await expectFrame(page, 'saved');
+    await waitSynced(page);
+    // A change made while the program does not wait is written a moment later.
+    await page.eval('Module.FS.writeFile("/c/spaet.txt", "x"); true');
+    check(await page.eval('frakt.dirty'), 'a change outside the program\'s waits marks C: changed');
     await waitSynced(page);
 
     // Reload: C: is kept; the picture loads by name.
@@ -224,6 +238,7 @@ async function main() {
     await page.eval('frakt.canvas.focus()');
     await expectFrame(page, 'desktop');
     check(await page.eval('Module.FS.analyzePath("/c/apfel.dat").exists'), 'apfel.dat is on C: after the reload');
+    check(await page.eval('Module.FS.analyzePath("/c/spaet.txt").exists'), 'that change is kept too');
     await keys(page, 'Alt+D l');
     await type(page, 'apfel.dat');
     await keys(page, 'Enter');
@@ -268,6 +283,16 @@ async function main() {
     await keys(page, 'Esc Esc');
     await expectFrame(page, 'aftershell');
     check(await page.eval('frakt.running'), 'the program still runs after loading a bad picture');
+
+    // The mouse: a click on the menu bar's first title, in the driver's
+    // coordinates of the cell under the pointer, whatever the canvas's size.
+    const [cx, cy] = await page.eval(`(() => { const r = frakt.canvas.getBoundingClientRect();
+      return [r.left + (3 * 9 + 4) * r.width / 720, r.top + 8 * r.height / 400]; })()`);
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x: cx, y: cy, buttons: 0});
+    await page.send('Input.dispatchMouseEvent', {type: 'mousePressed', x: cx, y: cy, button: 'left', buttons: 1, clickCount: 1});
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseReleased', x: cx, y: cy, button: 'left', buttons: 0, clickCount: 1});
+    await expectFrame(page, 'clicked');
+    await keys(page, 'Esc');
 
     // The end: "Programm#ende " leaves the program, the page says so.
     await keys(page, 'Alt+D e');

@@ -1,8 +1,8 @@
 // The frames the browser test compares the page with, drawn by the window
 // front end's renderer from the same screens: the desktop, an open pull-down,
 // the test picture, the drawn picture and the picture loaded again after a
-// save, the German letters in the save dialog, and the shell's confirmation
-// box without a command processor. With FRAKT_WEB_FRAMES set to a folder, each frame is written there as
+// save, the German letters in the save dialog, a click on the menu bar, and
+// the shell's confirmation box without a command processor. With FRAKT_WEB_FRAMES set to a folder, each frame is written there as
 // a binary PPM (NAME.ppm), blinking phases both on, as the page shows them
 // with its blinking frozen.
 #include <gtest/gtest.h>
@@ -77,6 +77,15 @@ FRAKT_SCENARIO(WebReference, FramesOfTheBrowserTest) {
     h.key("Enter");
     ASSERT_EQ(h.video_mode(), 19);
     frame_of(h, "loaded", 320, 200);
+}
+
+// A click on the first title of the menu bar opens its pull-down; the mouse
+// cursor stays on the cell clicked.
+FRAKT_SCENARIO(WebReference, FrameOfAClickOnTheMenuBar) {
+    Harness h;
+    h.start_program();
+    h.click(3, 0);
+    frame_of(h, "clicked", 720, 400);
 }
 
 // No command processor, as in the browser: the confirmation box, then the

@@ -172,25 +172,30 @@ async function main() {
     await expectFrame(page, 'testpicture');
 
     // Drawing: the picture, then the work file as PNG equal to frakt-png's.
-    const drawStart = Date.now();
     await keys(page, 'Alt+B z');
     await expectFrame(page, 'drawn', 60000);
-    console.log(`     (the drawing took about ${Date.now() - drawStart} ms in the browser)`);
+    const drawMs = await page.eval('frakt.lastFrameMs - frakt.keyAt');
+    console.log(`     (the drawing took ${drawMs.toFixed(0)} ms from the key to its last frame)`);
     const work = Buffer.from(await page.eval(
       'btoa(String.fromCharCode.apply(null, Module.FS.readFile("/c/fraktmp.dat").subarray(0, 1)))'), 'base64');
     check(work[0] === 19, 'the work file fraktmp.dat is a picture of mode 19');
-    const pngB64 = await page.eval(`frakt.png("/c/fraktmp.dat")
-      .then((b) => b.arrayBuffer()).then((a) => { const u = new Uint8Array(a); let s = '';
-        for (let i = 0; i < u.length; i += 32768) s += String.fromCharCode.apply(null, u.subarray(i, i + 32768));
-        return btoa(s); })`);
-    const datB64 = await page.eval(`(() => { const u = Module.FS.readFile("/c/fraktmp.dat"); let s = '';
-        for (let i = 0; i < u.length; i += 32768) s += String.fromCharCode.apply(null, u.subarray(i, i + 32768));
-        return btoa(s); })()`);
+    check(await page.eval('frakt.workFilePath()') === '/c/fraktmp.dat', 'the page finds the work file to download');
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'frakt-web-'));
     try {
-      fs.writeFileSync(path.join(tmp, 'fraktmp.dat'), Buffer.from(datB64, 'base64'));
+      // The page's own download buttons, into a folder of the test.
+      await browser.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: tmp});
+      const downloaded = async (button, name) => {
+        await page.eval(`document.getElementById('${button}').click()`);
+        const file = path.join(tmp, name), end = Date.now() + 10000;
+        while (!fs.existsSync(file) && Date.now() < end) await new Promise((r) => setTimeout(r, 50));
+        await new Promise((r) => setTimeout(r, 200));  // written whole
+        return fs.readFileSync(file);
+      };
+      const dat = await downloaded('download-dat', 'fraktmp.dat');
+      check(dat.length === 64001 && dat[0] === 19, `the work file downloads as fraktmp.dat (${dat.length} bytes)`);
+      const png = await downloaded('download-png', 'fraktmp.png');
       execFileSync(fraktPng, [path.join(tmp, 'fraktmp.dat'), path.join(tmp, 'native.png')]);
-      const mine = decodePng(Buffer.from(pngB64, 'base64'));
+      const mine = decodePng(png);
       const theirs = decodePng(fs.readFileSync(path.join(tmp, 'native.png')));
       check(mine.width === 320 && mine.height === 200 && mine.width === theirs.width &&
             mine.height === theirs.height && mine.rgb.equals(theirs.rgb),

@@ -200,5 +200,7 @@ EMSCRIPTEN_KEEPALIVE int frakt_web_picture(const char* path) {
 
 EMSCRIPTEN_KEEPALIVE int frakt_web_picture_max_bytes() { return int(web_picture_max_bytes); }
 
+EMSCRIPTEN_KEEPALIVE const char* frakt_web_version() { return FRAKT_VERSION; }
+
 }  // extern "C"
 #endif

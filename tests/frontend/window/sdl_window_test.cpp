@@ -500,6 +500,10 @@ FRAKT_SCENARIO(SdlWindow, ProgramRunsInTheWindowUntilTheWindowIsClosed) {
     pc_set_frontend(nullptr);
 }
 
+// On an X display SDL opens the session's D-Bus, whose library keeps a
+// buffer it never frees; the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 // An X server of its own (Xvfb on a free display number).

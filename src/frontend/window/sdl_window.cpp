@@ -149,6 +149,7 @@ bool SdlWindow::open(std::string& error) {
     }
     full_ = true;
     draw();  // black until the PC shows something
+    schedule_wake();  // the events of the new window may already wait in SDL
     return true;
 }
 

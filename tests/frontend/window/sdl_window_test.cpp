@@ -566,6 +566,8 @@ TEST(SdlWindow, OnAnXDisplayTheDescriptorWakesOnlyWhenTheWindowHasSomethingToDo)
         auto settle = [&] {
             for (int i = 0; i < 100 && wakes_within(100); ++i) window.read_input(0);
         };
+        EXPECT_TRUE(wakes_within(0)) << "the new window's events are looked at";
+        settle();
         Text t;
         t.put(0, 0, 'A', 0x1F);
         window.present(t.s);

@@ -193,7 +193,7 @@ void SdlWindow::schedule_wake() {
     }
     at = std::min(at, sdl_blink_next_change(now, blink_use_));
     if (at == UINT64_MAX) at = 0;
-    if (at == timer_at_ms_ && at > now) return;
+    if (at == timer_at_ms_ && (at == 0 || at > now)) return;  // set so already
     timer_at_ms_ = at;
     struct itimerspec t = {};
     if (at != 0) {

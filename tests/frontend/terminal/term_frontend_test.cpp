@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 
 #include "frontend/terminal/term_frontend.h"
@@ -414,4 +417,91 @@ TEST(TermFrontEnd, ATerminalThatCannotPlaceTheCursorIsSentNothing) {
         EXPECT_EQ(term.output(), "");
         EXPECT_TRUE(sane_modes(pty.slave));
     }
+}
+
+namespace {
+
+// frakt itself in a pseudo-terminal, with TERM as given (null: unset): what it
+// wrote to the terminal and to stderr, and how it ended. `keys` are typed,
+// one after the other, once it has set the terminal up.
+struct FraktRun {
+    std::string terminal, err;
+    int status = -1;
+};
+
+FraktRun run_frakt(const char* term, const std::vector<std::string>& keys) {
+    FraktRun run;
+    char work[] = "/tmp/frakt-term-run.XXXXXX";
+    if (!mkdtemp(work)) return run;
+    int err_pipe[2];
+    if (::pipe(err_pipe) != 0) return run;
+    Pty pty(100, 30);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::ioctl(pty.slave, TIOCSCTTY, 0);
+        ::dup2(pty.slave, 0);
+        ::dup2(pty.slave, 1);
+        ::dup2(err_pipe[1], 2);
+        if (::chdir(work) != 0) _exit(126);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("TMUX");
+        ::setenv("FRAKT_FRONTEND", "terminal", 1);
+        ::setenv("FRAKT_DRIVE_C", work, 1);
+        if (term) ::setenv("TERM", term, 1);
+        else ::unsetenv("TERM");
+        const std::string frakt = std::string(FRAKT_BINARY_DIR) + "/frakt";
+        ::execl(frakt.c_str(), frakt.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(err_pipe[1]);
+    bool typed = keys.empty();
+    for (int i = 0; i < 1000; ++i) {
+        run.terminal += pty.read_some(10);
+        if (!typed && run.terminal.find("\x1b[?1049h") != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (const std::string& k : keys) {
+                pty.type(k);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            typed = true;
+        }
+        int status;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+    }
+    if (run.status < 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    run.terminal += pty.read_some(10);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(err_pipe[0], buf, sizeof buf)) > 0) run.err.append(buf, std::size_t(n));
+    ::close(err_pipe[0]);
+    std::filesystem::remove_all(work);
+    return run;
+}
+
+}  // namespace
+
+TEST(TermFrontEnd, FraktRefusesATerminalThatCannotPlaceTheCursorAndTriesAnUnknownOne) {
+    for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
+        SCOPED_TRACE(term ? term : "(unset)");
+        const FraktRun run = run_frakt(term, {});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.terminal, "") << "nothing is sent to the terminal";
+        EXPECT_NE(run.err.find("cannot place the cursor"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("FRAKT_FRONTEND=window"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("FRAKT_FRONTEND=headless"), std::string::npos) << run.err;
+    }
+    // A terminal the local terminfo does not know (one of the machine an SSH
+    // session comes from, say) is used as before; Alt+D e ends frakt.
+    const FraktRun run = run_frakt("xterm-of-another-machine", {"\x1b" "d", "e"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.terminal.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(run.err, "");
 }

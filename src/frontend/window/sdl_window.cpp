@@ -191,7 +191,7 @@ void SdlWindow::schedule_wake() {
         const uint64_t t = now_us();
         at = std::min(at, now + (next_draw_us_ > t ? (next_draw_us_ - t + 999) / 1000 : 0));
     }
-    at = std::min(at, sdl_blink_next_change(now, blink_use_));
+    at = std::min(at, vga_blink_next_change(now, blink_use_));
     if (at == UINT64_MAX) at = 0;
     if (at == timer_at_ms_ && (at == 0 || at > now)) return;  // set so already
     timer_at_ms_ = at;

@@ -31,7 +31,6 @@ namespace {
 constexpr int MAX_WIDTH = 78;
 constexpr int MAX_LINE = MAX_WIDTH - 2;
 constexpr int MAX_LINES = 13;
-constexpr int BOTTOM_ROW = 18;
 constexpr int CENTRE_ROW = 12;
 constexpr int CENTRE_COL = 40;
 

@@ -17,7 +17,7 @@ run_packages=(
 
 # Making and checking the Debian package (the man pages rendered).
 package_packages=(
-  dpkg-dev lintian man-db groff-base
+  dpkg-dev lintian man-db groff-base desktop-file-utils
 )
 
 # Tests, fuzzers and benchmarks.

@@ -90,6 +90,7 @@ void install_signals() {
     struct sigaction sa {};
     sigemptyset(&sa.sa_mask);
     for (int s : QUIT_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_quit_signal;
     for (int s : QUIT_SIGNALS) sigaction(s, &sa, nullptr);
     struct sigaction crash {};

@@ -189,7 +189,8 @@ int signal_session(pid_t sid, uint64_t leader_start, int sig, bool cont) {
 
 bool session_empty(pid_t sid, uint64_t start) { return signal_session(sid, start, 0, false) == 0; }
 
-void hang_up(pid_t sid, uint64_t start) { signal_session(sid, start, SIGHUP, true); }
+// False when nobody was there.
+bool hang_up(pid_t sid, uint64_t start) { return signal_session(sid, start, SIGHUP, true) != 0; }
 
 void kill_all(pid_t sid, uint64_t start) {
     for (int pass = 0; pass < kKillPasses; ++pass) {
@@ -313,9 +314,7 @@ void pc_session_hang_up(pid_t sid) {
     std::lock_guard<std::mutex> lock(r.mu);
     Slot* s = find_slot(sid);
     if (!s || s->due_ms.load() != 0) return;
-    const uint64_t start = s->start.load();
-    hang_up(sid, start);
-    if (session_empty(sid, start)) {
+    if (!hang_up(sid, s->start.load())) {
         free_slot(*s);  // the usual case: nothing was left behind
         return;
     }

@@ -1,9 +1,11 @@
 // Core of the emulated PC: the software-interrupt entry with its call record,
 // setting the machine up, running the program and ending it.
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 
+#include "pc/exec.h"
 #include "pc/internal.h"
 #include "pc/testing.h"
 
@@ -30,6 +32,10 @@ bool g_recording = false;
 std::vector<PcCall> g_calls;
 PcCallHook g_hook = nullptr;
 void* g_hook_context = nullptr;
+
+// The first signal that asked the program to end.
+std::atomic<int> g_quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Presents now and then while the program draws through the video BIOS, so a
 // long picture shows its progress.
@@ -121,6 +127,14 @@ int pc_run(const std::function<void()>& program) {
     return status;
 }
 
+void pc_request_quit_for_signal(int sig) {
+    int none = 0;
+    g_quit_signal.compare_exchange_strong(none, sig);
+    pc_request_quit();
+}
+
+int pc_quit_signal() { return g_quit_signal.load(); }
+
 const PcConfig& pc_config() { return g_config; }
 
 const char* pc_config_getenv(const char* name) {
@@ -165,12 +179,16 @@ bool pc_init(const PcConfig& config, std::string& error) {
     g_hook = nullptr;
     g_hook_context = nullptr;
     g_video_calls = 0;
+    g_quit_signal = 0;
     return pc_video_init(config, error) && pc_keyboard_init(config, error) && pc_clock_init(config, error) &&
            pc_mouse_init(config, error) && pc_dos_init(config, error) && pc_env_init(config, error) &&
            pc_printer_init(config, error);
 }
 
-void pc_shutdown() { pc_dos_shutdown(); }
+void pc_shutdown() {
+    pc_dos_shutdown();
+    pc_sessions_finish();
+}
 
 void pc_set_frontend(FrontEnd* frontend) { g_frontend = frontend; }
 FrontEnd* pc_get_frontend() { return g_frontend; }

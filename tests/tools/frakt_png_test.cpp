@@ -4,13 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -397,4 +403,68 @@ TEST(FraktPng, SmallSquareAveragesWhatEachPixelCovers) {
             ASSERT_NEAR(red, 0x80, 3) << x << "," << y;
             ASSERT_EQ(c, uint32_t(red) * 0x010101u) << "grey";
         }
+}
+
+TEST(FraktPng, SigtermAtAnyMomentLeavesNoTemporaryFile) {
+    // frakt-png is ended by SIGTERM over and over: as soon as its temporary
+    // file appears (the moment it was created), or after a random short time.
+    // Every run ends with the picture written whole or with nothing; no
+    // temporary file is ever left.
+    Folder d;
+    d.write("bild.dat", picture(19, 320 * 200, 320));
+    const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(inotify_add_watch(inotify, d.dir.c_str(), IN_CREATE), 0);
+    std::mt19937 random(12345);
+    const int runs = 400;
+    int killed = 0, left_over = 0;
+    for (int i = 0; i < runs; ++i) {
+        const std::string out = (d / ("bild" + std::to_string(i) + ".png")).string();
+        std::vector<std::string> all = {tool(), (d / "bild.dat").string(), out};
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (i % 2 == 0) {
+            // At the creation of the temporary file.
+            struct pollfd p = {inotify, POLLIN, 0};
+            for (int waited = 0; waited < 2000; ++waited) {
+                if (poll(&p, 1, 1) > 0) break;
+                if (waitpid(pid, nullptr, WNOHANG | WNOWAIT) == pid) break;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        }
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        char events[4096];
+        while (read(inotify, events, sizeof events) > 0) {
+        }
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), SIGTERM);
+            ++killed;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << i << ": status " << status;
+        }
+        // Stopped after the picture got its name, it is there whole.
+        if (fs::exists(out) || !WIFSIGNALED(status)) {
+            EXPECT_TRUE(read_png(out).ok) << "run " << i << ": not whole";
+        }
+        fs::remove(out);
+        for (const std::string& name : d.names()) {
+            if (name.rfind(".frakt-png", 0) == 0) {
+                ++left_over;
+                fs::remove(d / name);
+            }
+        }
+    }
+    close(inotify);
+    EXPECT_EQ(left_over, 0) << "temporary files left by " << left_over << " of " << runs << " runs";
+    EXPECT_GT(killed, runs / 4) << "the signal came too late to test anything";
 }

@@ -37,10 +37,13 @@ constexpr int32_t fix_shr64(int64_t p, uint16_t shift) {
 constexpr int32_t fix_mul(int32_t a, int32_t b, uint16_t shift) {
     const int64_t p = fix_mul64(a, b);
     const int32_t r = fix_shr64(p, shift);
-    // Only a shifted magnitude past 31 bits leaves bit 31 clear on a negative
-    // product. That never happens in the drawing's window, so the test is a
-    // branch the processor predicts, not a data dependency of every product.
-    if (p < 0 && r >= 0) [[unlikely]]
+    // Only a negative product whose shifted value overflows has bit 31 clear,
+    // which never happens in the drawing's window. So the test is one branch
+    // on "high word negative, result not" that the processor predicts, not a
+    // select every product waits for; the test of p itself comes second so
+    // that the compiler still sees a square can never take it.
+    const int32_t high = static_cast<int32_t>(static_cast<uint64_t>(p) >> 32);
+    if ((high & ~r) < 0 && p < 0) [[unlikely]]
         return static_cast<int32_t>(static_cast<uint32_t>(r) | 0x80000000u);
     return r;
 }

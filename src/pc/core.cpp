@@ -84,14 +84,21 @@ void dispatch(uint8_t vector, Regs& r) {
 
 // A call answered by its service; outer when the program made it.
 inline void serve(uint8_t vector, Regs& r, bool outer) {
-    DepthGuard guard;
-    // Video first, outside the switch: drawing is most of all calls.
+    // Video first, outside the switch: drawing is most of all calls. The
+    // video BIOS calls no other service and throws nothing, so it needs no
+    // depth count; the count of calls for presenting matters only with a
+    // front end. A picture's pixel then costs no store the next has to wait
+    // for.
     if (vector == 0x10) {
         pc_video_int(r);
-        if (outer && (++g_video_calls & 0x3FF) == 0) pc_present_if_due();
-    } else {
-        dispatch(vector, r);
+        if (outer && g_frontend && (++g_video_calls & 0x3FF) == 0) {
+            DepthGuard guard;
+            pc_present_if_due();
+        }
+        return;
     }
+    DepthGuard guard;
+    dispatch(vector, r);
 }
 
 // A call of the program's while the hook or the record is on. Whatever the

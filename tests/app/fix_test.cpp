@@ -114,6 +114,9 @@ uint16_t iterate(int32_t cx, int32_t cy, uint16_t limit) {
 }  // namespace oracle
 
 TEST(FixMul64, MatchesThe16BitConstructionOnEdgesAndRandomValues) {
+    // The largest magnitude, whose factors have no positive counterpart.
+    EXPECT_EQ(fix_mul64(INT32_MIN, INT32_MIN), int64_t{1} << 62);
+    EXPECT_EQ(fix_mul64(INT32_MIN, INT32_MAX), -(int64_t{1} << 62) + (int64_t{1} << 31));
     const std::vector<int32_t> edges = edge_values();
     for (int32_t a : edges)
         for (int32_t b : edges)

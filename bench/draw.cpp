@@ -1,5 +1,5 @@
-// The "#Zeichnen " picture on the emulated PC: the whole command (mode 19,
-// the block subdivision, the work file, the key and back to text mode), the
+// The "#Zeichnen " picture on the emulated PC: the command up to its key
+// wait (mode 19, the block subdivision, the work file), the
 // subdivision alone, its iteration steps alone, and a plain loop that
 // iterates and sets every one of the 64000 pixels without subdivision; beside
 // them mandel_iterate and the plain native loop of mandel_grid.h over the
@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,10 +53,14 @@ void set_up_pc() {
     }
 }
 
-// The picture's final wait finds a key: one is posted as the wait begins.
-// Hooked to DOS calls only, so the picture's BIOS calls pass at full speed.
-void key_at_wait(uint8_t vector, const Regs& in, void*) {
+using Clock = std::chrono::steady_clock;
+
+// The picture's final wait finds a key: one is posted as the wait begins,
+// and the time noted. Hooked to DOS calls only, so the picture's BIOS calls
+// pass at full speed.
+void key_at_wait(uint8_t vector, const Regs& in, void* context) {
     if (vector == 0x21 && in.ah() == 0x07) {
+        *static_cast<Clock::time_point*>(context) = Clock::now();
         HostInput key;
         key.kind = HostInput::Key;
         key.scan = 0x39;
@@ -64,13 +69,20 @@ void key_at_wait(uint8_t vector, const Regs& in, void*) {
     }
 }
 
+// From entering mandel_draw to its key wait: mode 19, the picture and the
+// work file.
 void BM_DrawCommand(benchmark::State& state) {
-    pc_set_call_hook(key_at_wait, nullptr, 0x21);
-    for (auto _ : state) mandel_draw();
+    Clock::time_point wait_at;
+    pc_set_call_hook(key_at_wait, &wait_at, 0x21);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        mandel_draw();
+        state.SetIterationTime(std::chrono::duration<double>(wait_at - start).count());
+    }
     pc_set_call_hook(nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * 64000);
 }
-BENCHMARK(BM_DrawCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCommand)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SubdividedPixels(benchmark::State& state) {
     gfx_set_mode(19);
@@ -211,7 +223,7 @@ int main(int argc, char** argv) {
     if (ours > 0 && native > 0)
         std::printf("mandel_iterate: %.1f M steps/s, plain native loop: %.1f M steps/s, ratio %.2f (goal 0.9)\n",
                     grid_steps / ours / 1e3, grid_steps / native / 1e3, native / ours);
-    const double draw = collector.get("BM_DrawCommand"), steps_alone = collector.get("BM_DrawSteps");
+    const double draw = collector.get("BM_DrawCommand/manual_time"), steps_alone = collector.get("BM_DrawSteps");
     if (ours > 0 && draw > 0) {
         const double at_rate = static_cast<double>(steps) / (grid_steps / ours);
         std::printf("draw command: %.3f ms; its %llu steps: %.3f ms at mandel_iterate's rate, %.3f ms measured; "

@@ -205,6 +205,12 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The yardstick only counts if it counts the same.
+    if (mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); }) !=
+        mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, mandel_max_iter); })) {
+        std::fprintf(stderr, "the plain native loop counts differently from mandel_iterate\n");
+        return 1;
+    }
     set_up_pc();
     gfx_set_mode(19);
     mandel_setup_window();

@@ -93,10 +93,24 @@ public:
     // Shows the screen. Called by the PC at most about 60 times a second while
     // something may have changed; a front end diffs against what it showed.
     virtual void present(const PcScreen& screen) = 0;
-    // The descriptor the PC may poll for host input, or -1.
+    // The descriptor the PC polls for host input, or -1. While the program
+    // waits for input the PC sleeps in poll() on it (and on its own wake-up
+    // descriptor, which posts and pc_request_quit signal) with no time limit,
+    // and calls read_input(0) when it becomes readable. So a front end keeps
+    // it readable whenever it wants to be called: input has arrived, it holds
+    // input it has read but not posted, or it has something to do at a time
+    // of its own (a frame held back, a blink, an Esc that may be a key alone;
+    // a timerfd in an epoll set does it).
     virtual int input_fd() { return -1; }
-    // Reads whatever host input is pending without blocking and hands it to
-    // pc_post_input. With no descriptor, may block up to timeout_ms.
+    // Reads whatever host input is pending and hands it to pc_post_input.
+    // timeout_ms 0: without blocking (the PC's polls, at most once a
+    // millisecond, and after its descriptor woke the PC). A front end without
+    // a descriptor is also called when the program waits: with timeout_ms > 0
+    // it may block up to that long (the PC watches other things too), and
+    // with -1 the program has nothing to do until input arrives, so it may
+    // block until it has posted some (or its own next moment comes). It
+    // should return within about 10 ms if pc_post_input and pc_request_quit
+    // from elsewhere (a signal handler) cannot wake it.
     virtual void read_input(int timeout_ms) = 0;
     // Gives the terminal back or closes the window. Called on every exit path.
     virtual void close() = 0;

@@ -25,7 +25,9 @@
 
 namespace {
 
-// How long one idle sleep lasts at most; input wakes it at once.
+// How long a wait lasts at most where nothing could wake it: a front end
+// without a descriptor that returned at once, no front end at all, the
+// shell's wait with a front end that blocks in slices, a test's wait.
 constexpr int IDLE_SLICE_MS = 10;
 // Empty polls of 21h 0Bh / 33h 03h in a row after which the program idles.
 constexpr int IDLE_POLLS = 3;
@@ -209,25 +211,32 @@ void park(std::unique_lock<std::mutex>& lock) {
     g_parked = false;
 }
 
-// Sleeps on host input for a moment.
+// Sleeps until host input arrives. The clock needs no waking: 1Ah works its
+// ticks out from the host's clock whenever it is read, so nothing but input,
+// a post, a quit or the front end's own moment (which it signals on its
+// descriptor) can end the wait.
 void sleep_on_input() {
     FrontEnd* fe = pc_get_frontend();
     int fd = fe ? fe->input_fd() : -1;
+    int wake = g_wake_fd.load();
     if (fe && fd < 0) {
         uint64_t start = real_us();
-        fe->read_input(IDLE_SLICE_MS);
-        // A front end that returned at once must not turn the wait into a spin.
+        fe->read_input(-1);
+        // A front end that returned at once (it cannot block) must not turn
+        // the wait into a spin.
         int64_t left = int64_t(IDLE_SLICE_MS) * 1000 - int64_t(real_us() - start);
-        if (left > 500 && g_queued.load() == 0 && g_wake_fd.load() >= 0) {
-            struct pollfd wake = {g_wake_fd.load(), POLLIN, 0};
-            ::poll(&wake, 1, int(left / 1000));
+        if (left > 500 && g_queued.load() == 0 && !g_quit.load() && wake >= 0) {
+            struct pollfd p = {wake, POLLIN, 0};
+            ::poll(&p, 1, int(left / 1000));
         }
     } else {
         struct pollfd fds[2];
         nfds_t n = 0;
-        if (g_wake_fd.load() >= 0) fds[n++] = {g_wake_fd.load(), POLLIN, 0};
+        if (wake >= 0) fds[n++] = {wake, POLLIN, 0};
         if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
-        ::poll(fds, n, IDLE_SLICE_MS);
+        // Without a front end only another thread's post can come; a program
+        // driven from the same thread (a test, a tool) gets its turn back.
+        ::poll(fds, n, fe ? -1 : IDLE_SLICE_MS);
         if (fe) fe->read_input(0);
     }
     drain_wake();
@@ -384,9 +393,13 @@ void pc_wait_host(int timeout_ms, const int* fds, int nfds, short* revents) {
             park(lock);
             return;
         }
+        // A front end without a descriptor is given slices in which it may
+        // block; otherwise one poll covers it all, for as long as the caller
+        // allows (a test waits in slices until the shell is quiet).
         int slice = IDLE_SLICE_MS;
         if (left >= 0 && left < slice) slice = left;
         bool fe_fd = fe && fe->input_fd() >= 0;
+        int timeout = (fe && !fe_fd) ? 0 : test_mode ? slice : left;
         p.clear();
         for (int i = 0; i < nfds; ++i) p.push_back({fds[i], POLLIN, 0});
         if (g_wake_fd.load() >= 0) p.push_back({g_wake_fd.load(), POLLIN, 0});
@@ -402,7 +415,7 @@ void pc_wait_host(int timeout_ms, const int* fds, int nfds, short* revents) {
                 g_cv.notify_all();
             }
         }
-        int ready = ::poll(p.data(), nfds_t(p.size()), parked_here ? -1 : (fe && !fe_fd) ? 0 : slice);
+        int ready = ::poll(p.data(), nfds_t(p.size()), parked_here ? -1 : timeout);
         if (parked_here) {
             std::lock_guard<std::mutex> lock(g_mu);
             g_parked = false;

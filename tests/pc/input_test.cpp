@@ -6,7 +6,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -284,6 +287,106 @@ TEST_F(PresentTest, AProgramThatDrawsAndTestsForKeysIsShownAtMostSixtyTimesASeco
     pc_set_frontend(nullptr);
     EXPECT_GE(fe.presents, 1);
     EXPECT_LE(uint64_t(fe.presents), (end_ms - start_ms) / 16 + 2);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ waiting
+
+namespace {
+
+// A front end whose input is a pipe: each byte written to it is a key.
+class PipeFrontEnd final : public FrontEnd {
+public:
+    PipeFrontEnd() {
+        if (::pipe(fds) != 0) fds[0] = fds[1] = -1;
+    }
+    ~PipeFrontEnd() override {
+        ::close(fds[0]);
+        ::close(fds[1]);
+    }
+    bool open(std::string&) override { return true; }
+    void present(const PcScreen&) override {}
+    int input_fd() override { return fds[0]; }
+    void read_input(int timeout_ms) override {
+        ++reads;
+        if (timeout_ms != 0) ++blocking_reads;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        char c;
+        if (::poll(&p, 1, 0) > 0 && ::read(fds[0], &c, 1) == 1) pc_post_input(pc_input_key(uint16_t(0x1E00 | uint8_t(c))));
+    }
+    void close() override {}
+    int fds[2] = {-1, -1};
+    std::atomic<int> reads{0}, blocking_reads{0};
+};
+
+using WaitTest = PcTest;
+
+TEST_F(WaitTest, AnIdleProgramSleepsOnTheFrontEndsDescriptorUntilItWakes) {
+    PipeFrontEnd fe;
+    pc_set_frontend(&fe);
+    int reads_before_key = -1;
+    std::thread typist([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        reads_before_key = fe.reads.load();
+        ssize_t n = ::write(fe.fds[1], "a", 1);
+        (void)n;
+    });
+    uint16_t key = 0;
+    pc_run([&] {
+        for (;;) {  // the program's event loop at rest: flags, clock, mouse, key status
+            bios(0x16, 0x0200);
+            bios(0x1A, 0x0000);
+            bios(0x33, 0x0003);
+            if (bios(0x21, 0x0B00).al() != 0) break;
+        }
+        key = bios(0x16, 0x0000).ax;
+    });
+    typist.join();
+    pc_set_frontend(nullptr);
+    EXPECT_EQ(key, 0x1E61);
+    // Slices of 10 ms would have asked the front end some thirty times.
+    EXPECT_LE(reads_before_key, 3) << "the wait sleeps until the descriptor wakes it";
+    EXPECT_EQ(fe.blocking_reads.load(), 0) << "a front end with a descriptor is never asked to block";
+}
+
+TEST_F(WaitTest, AQuitFromAnotherThreadEndsTheWaitAtOnce) {
+    PipeFrontEnd fe;
+    pc_set_frontend(&fe);
+    std::thread quitter([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pc_request_quit();
+    });
+    const int status = pc_run([] {
+        for (;;) bios(0x16, 0x0000);
+    });
+    quitter.join();
+    pc_set_frontend(nullptr);
+    EXPECT_EQ(status, 0);
+}
+
+// A front end without a descriptor waits in read_input(-1); one that cannot
+// block and returns at once does not make the PC spin.
+class NoDescriptorFrontEnd final : public FrontEnd {
+public:
+    bool open(std::string&) override { return true; }
+    void present(const PcScreen&) override {}
+    void read_input(int timeout_ms) override {
+        if (timeout_ms < 0) ++waits;
+        if (timeout_ms < 0 && waits == 5) pc_post_input(pc_input_key(0x011B));
+    }
+    void close() override {}
+    int waits = 0;
+};
+
+TEST_F(WaitTest, AFrontEndWithoutADescriptorIsAskedToWaitWithoutALimit) {
+    NoDescriptorFrontEnd fe;
+    pc_set_frontend(&fe);
+    uint16_t key = 0;
+    pc_run([&] { key = bios(0x16, 0x0000).ax; });
+    pc_set_frontend(nullptr);
+    EXPECT_EQ(key, 0x011B);
+    EXPECT_EQ(fe.waits, 5);
 }
 
 }  // namespace

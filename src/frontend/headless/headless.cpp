@@ -47,8 +47,9 @@ public:
     }
 
     void read_input(int timeout_ms) override {
-        // Called with a time-out only when the program waits for input.
-        if (timeout_ms <= 0 || quit_posted_) return;
+        // Called with a time-out (or none, -1) only when the program waits
+        // for input.
+        if (timeout_ms == 0 || quit_posted_) return;
         if (next_ < steps_.size()) {
             pc_post_inputs(steps_[next_].data(), steps_[next_].size());
             ++next_;

@@ -43,6 +43,12 @@ struct TermCaps {
     bool use_kitty_graphics() const { return kitty_graphics && !in_tmux; }
 };
 
+// Whether the terminal named by TERM can place the cursor: not when TERM is
+// unset, empty or "dumb", nor when the local terminfo has an entry for it
+// without cursor addressing. A terminal the local terminfo does not know is
+// given the benefit of the doubt. False with the reason.
+bool term_can_place_cursor(const std::function<const char*(const char*)>& getenv, std::string& why);
+
 // Fills the environment half. getenv returns null for an unset variable.
 void term_caps_from_env(TermCaps& caps, const std::function<const char*(const char*)>& getenv);
 

@@ -16,7 +16,7 @@ struct TermOptions {
     // Where host input goes; null: pc_post_input.
     std::function<void(const HostInput&)> post;
     bool signals = true;      // install the signal handlers
-    int query_ms = 200;       // the time limit of all queries together
+    int query_ms = 200;       // how long after the start answers to its queries are expected
 };
 
 std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options);

@@ -459,7 +459,8 @@ bool short_pending(const TermDecoder& d) {
 
 uint64_t term_input_deadline(const TermDecoder& d) {
     if (d.state == State::Ground) return 0;
-    return d.last_ms + (short_pending(d) ? TERM_ESC_TIMEOUT_MS : TERM_SEQ_TIMEOUT_MS);
+    const bool quick = short_pending(d) && d.last_ms >= d.answers_until;
+    return d.last_ms + (quick ? TERM_ESC_TIMEOUT_MS : TERM_SEQ_TIMEOUT_MS);
 }
 
 void term_input_flush(TermDecoder& d, TermInputOut& out) {

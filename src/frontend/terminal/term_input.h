@@ -60,6 +60,10 @@ struct TermDecoder {
     uint32_t utf8_cp = 0;
     int utf8_need = 0;
     uint64_t last_ms = 0;     // when the pending sequence got its last byte
+    // Until this time answers to queries may still arrive: an Esc alone then
+    // waits as long as a sequence cut off, so that an answer split in two
+    // is not taken for Esc and keys.
+    uint64_t answers_until = 0;
 
     // The key state as last posted to the PC.
     uint8_t shift = 0;        // shift-flag byte (bits 0-3)

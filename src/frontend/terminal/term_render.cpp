@@ -280,6 +280,11 @@ void term_render_invalidate(TermRenderer& r) {
     r.row_known = r.col_known = false;
 }
 
+void term_render_rewrite(TermRenderer& r) {
+    // No cell of a frame has these flags, so none counts as shown.
+    for (TermCell& c : r.shown) c.flags = 0xFF;
+}
+
 void term_render_frame(TermRenderer& r, const TermCell* cells, int cols, int rows, const TermCursor& cursor,
                        std::string& out) {
     std::string f;

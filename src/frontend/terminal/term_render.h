@@ -88,6 +88,10 @@ void term_render_frame(TermRenderer& r, const TermCell* cells, int cols, int row
 // Forget what the terminal shows: the next frame repaints it all.
 void term_render_invalidate(TermRenderer& r);
 
+// The next frame writes every cell again, over what is shown (no clearing):
+// for a change in how cells are written (their colours).
+void term_render_rewrite(TermRenderer& r);
+
 // Clears the terminal and shows a message (UTF-8) in its default colours,
 // wrapped at word boundaries to its width.
 void term_render_message(TermRenderer& r, const std::string& utf8, std::string& out);

@@ -71,9 +71,15 @@ private:
     void read_terminal(uint64_t now);
     void post_all();
     void query_size();
-    void render(uint64_t now);
+    void render(uint64_t now, const std::string& prefix = {});
+    void render_into(uint64_t now, std::string& out);
     void render_picture(const PcScreen& s, uint64_t now, std::string& out);
     void arm_timer(uint64_t ms);
+    void wake_at(uint64_t at);
+    void take_replies();
+    void refine(const TermCaps& before);
+    std::string modes_on() const;
+    void set_restore_bytes(const std::string& on);
     void close_fds();
 
     TermOptions opt_;
@@ -90,6 +96,8 @@ private:
     Wanted want_;
     std::vector<TermCell> cells_;
     bool frame_due_ = false;     // a presented screen is not shown yet
+    uint64_t timer_at_ = 0;      // when the timer is set to go off; 0: not set
+    bool answered_ = false;      // the answers to the start-up queries are in
     bool reclaimed_ = false;
     bool size_dirty_ = true;
     bool message_shown_ = false;
@@ -120,7 +128,16 @@ void TermFrontEnd::write_out(const std::string& s) {
     }
 }
 
-void TermFrontEnd::arm_timer(uint64_t ms) {
+void TermFrontEnd::arm_timer(uint64_t ms) { wake_at(mono_ms() + ms); }
+
+// The timer makes the input descriptor readable at `at` (monotonic ms), so the
+// PC, which sleeps on it with no time limit, calls read_input then. An earlier
+// time already set stays.
+void TermFrontEnd::wake_at(uint64_t at) {
+    const uint64_t now = mono_ms();
+    if (timer_at_ != 0 && timer_at_ > now && timer_at_ <= at) return;
+    timer_at_ = at;
+    const uint64_t ms = at > now ? at - now : 0;
     struct itimerspec t = {};
     t.it_value.tv_sec = time_t(ms / 1000);
     t.it_value.tv_nsec = long(ms % 1000) * 1000000L;
@@ -142,6 +159,12 @@ void TermFrontEnd::close_fds() {
 bool TermFrontEnd::open(std::string& error) {
     std::lock_guard<std::mutex> lock(mu_);
     if (open_) return true;
+    // Nothing is sent to a terminal that could not show the screen.
+    std::string why;
+    if (!term_can_place_cursor(opt_.getenv, why)) {
+        error = why + "; use FRAKT_FRONTEND=window for a window, or FRAKT_FRONTEND=headless";
+        return false;
+    }
     fd_ = opt_.fd;
     own_fd_ = false;
     if (fd_ < 0) {
@@ -184,45 +207,18 @@ bool TermFrontEnd::open(std::string& error) {
     }
     ::tcgetattr(fd_, &raw);
     term_tty_attach(fd_, saved, raw, pipe_[1]);
-    const std::string base_restore = "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[H\x1b[2J\x1b[?1049l";
-    term_signals_set_bytes(MOUSE_OFF, base_restore, TERM_SETUP);
+    const std::string on = modes_on();
+    set_restore_bytes(on);
     if (opt_.signals) term_signals_install();
 
-    // Ask, and wait for the answers until the device attributes arrive.
-    write_out(TERM_SETUP + term_caps_query(caps_));
-    const uint64_t end = mono_ms() + uint64_t(opt_.query_ms > 0 ? opt_.query_ms : 0);
-    bool answered = false;
-    while (!answered && !dead_) {
-        const uint64_t now = mono_ms();
-        if (now >= end) break;
-        struct pollfd pf = {fd_, POLLIN, 0};
-        const int n = ::poll(&pf, 1, int(end - now));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        if (pf.revents & (POLLHUP | POLLERR)) break;
-        read_terminal(mono_ms());
-        for (const TermReply& rep : io_.replies)
-            if (term_caps_apply(caps_, rep)) answered = true;
-        io_.replies.clear();
-        post_all();  // keys typed meanwhile
-    }
-
-    // Switch on what the terminal has.
-    std::string on, off, restore;
-    if (caps_.kitty_keyboard) {
-        on += "\x1b[>" + std::to_string(TERM_KITTY_FLAGS) + "u";
-        off += "\x1b[<u";
-    }
-    if (caps_.mouse) on += MOUSE_ON;
-    off += MOUSE_OFF;
-    if (caps_.use_palette()) {
-        on += term_palette_set(caps_.linux_console);
-        restore += caps_.linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
-    }
-    if (caps_.use_kitty_graphics()) restore += term_gfx_kitty_delete();
-    restore += base_restore;
-    term_signals_set_bytes(off, restore, std::string(TERM_SETUP) + on);
-    write_out(on);
+    // Ask, and go on at once with what is safe everywhere: the answers refine
+    // it when (and if) they come (take_replies). Until they are due, an Esc
+    // waits longer for its rest, so that an answer split in two is not taken
+    // for keys.
+    answered_ = false;
+    timer_at_ = 0;
+    write_out(TERM_SETUP + term_caps_query(caps_) + on);
+    dec_.answers_until = mono_ms() + uint64_t(opt_.query_ms > 0 ? opt_.query_ms : 0);
     dec_.key_events = caps_.kitty_keyboard;
     r_.sync = caps_.sync;
     size_dirty_ = true;
@@ -233,6 +229,65 @@ bool TermFrontEnd::open(std::string& error) {
     last_frame_ = last_image_ = 0;
     open_ = true;
     return true;
+}
+
+// The modes switched on after the set-up: the kitty keyboard protocol, mouse
+// reporting, the palette.
+std::string TermFrontEnd::modes_on() const {
+    std::string on;
+    if (caps_.kitty_keyboard) on += "\x1b[>" + std::to_string(TERM_KITTY_FLAGS) + "u";
+    if (caps_.mouse) on += MOUSE_ON;
+    if (caps_.use_palette()) on += term_palette_set(caps_.linux_console);
+    return on;
+}
+
+// What the signal handlers and the close write: reporting off, then the
+// terminal given back; after a stop, the set-up with `on` again.
+void TermFrontEnd::set_restore_bytes(const std::string& on) {
+    std::string off, restore;
+    if (caps_.kitty_keyboard) off += "\x1b[<u";
+    off += MOUSE_OFF;
+    if (caps_.use_palette()) restore += caps_.linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
+    if (caps_.use_kitty_graphics()) restore += term_gfx_kitty_delete();
+    restore += "\x1b[?2026l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[H\x1b[2J\x1b[?1049l";
+    term_signals_set_bytes(off, restore, std::string(TERM_SETUP) + on);
+}
+
+// Takes the terminal's answers into account; the answer to the device
+// attributes, the last one, refines the settings.
+void TermFrontEnd::take_replies() {
+    const TermCaps before = caps_;
+    bool last = false;
+    for (const TermReply& rep : io_.replies)
+        if (!answered_ && term_caps_apply(caps_, rep)) last = true;
+    io_.replies.clear();  // answers are never keys
+    if (last) refine(before);
+}
+
+// The answers are in: switch on what the terminal has and, where that changes
+// how the screen is written (colours, a graphics protocol), write it again
+// over itself (no clearing), all in one synchronized update where the
+// terminal has them.
+void TermFrontEnd::refine(const TermCaps& before) {
+    answered_ = true;
+    dec_.answers_until = 0;
+    std::string on;
+    if (caps_.kitty_keyboard) on += "\x1b[>" + std::to_string(TERM_KITTY_FLAGS) + "u";
+    if (caps_.use_palette()) on += term_palette_set(caps_.linux_console);
+    set_restore_bytes(modes_on());
+    dec_.key_events = caps_.kitty_keyboard;
+    r_.sync = caps_.sync;
+    const bool text = want_.s.text && want_.s.cells;
+    const bool text_look = before.text_colors() != caps_.text_colors();
+    const bool picture_look = before.picture_colors() != caps_.picture_colors() ||
+                              before.use_sixel() != caps_.use_sixel() ||
+                              before.use_kitty_graphics() != caps_.use_kitty_graphics();
+    if (want_.have && !message_shown_ && (text ? text_look : picture_look)) {
+        term_render_rewrite(r_);
+        render(mono_ms(), on);
+    } else if (!on.empty()) {
+        write_out(on);
+    }
 }
 
 void TermFrontEnd::read_terminal(uint64_t now) {
@@ -298,7 +353,20 @@ void TermFrontEnd::present(const PcScreen& s) {
     else arm_timer(FRAME_MS - (now - last_frame_));
 }
 
-void TermFrontEnd::render(uint64_t now) {
+// Shows the screen last presented. `prefix` (mode changes) goes out with the
+// frame, both inside one synchronized update where the terminal has them.
+void TermFrontEnd::render(uint64_t now, const std::string& prefix) {
+    std::string out;
+    const bool sync = r_.sync;
+    if (!prefix.empty()) r_.sync = false;
+    render_into(now, out);
+    r_.sync = sync;
+    if (!prefix.empty() && !out.empty() && sync) out = "\x1b[?2026h" + prefix + out + "\x1b[?2026l";
+    else if (!prefix.empty()) out = prefix + out;
+    write_out(out);
+}
+
+void TermFrontEnd::render_into(uint64_t now, std::string& out) {
     if (!want_.have || dead_) return;
     if (size_dirty_) {
         query_size();
@@ -309,7 +377,6 @@ void TermFrontEnd::render(uint64_t now) {
     const PcScreen& s = want_.s;
     const bool text = s.text && s.cells;
     const int need_cols = text ? s.cols : GFX_COLS, need_rows = text ? s.rows : GFX_ROWS;
-    std::string out;
     if (r_.term_cols < need_cols || r_.term_rows < need_rows) {
         frame_due_ = false;
         last_frame_ = now;
@@ -318,7 +385,6 @@ void TermFrontEnd::render(uint64_t now) {
         image_shown_ = false;
         term_render_message(r_, term_too_small_message(need_cols, need_rows, r_.term_cols, r_.term_rows), out);
         message_shown_ = true;
-        write_out(out);
         return;
     }
     message_shown_ = false;
@@ -342,7 +408,6 @@ void TermFrontEnd::render(uint64_t now) {
     }
     frame_due_ = false;
     last_frame_ = now;
-    write_out(out);
 }
 
 void TermFrontEnd::render_picture(const PcScreen& s, uint64_t now, std::string& out) {
@@ -395,8 +460,7 @@ void TermFrontEnd::read_input(int) {
         }
     }
     uint64_t expirations;
-    while (::read(timer_, &expirations, sizeof expirations) > 0) {
-    }
+    if (::read(timer_, &expirations, sizeof expirations) > 0) timer_at_ = 0;
     if (!dead_) {
         struct pollfd pf = {fd_, POLLIN, 0};
         if (::poll(&pf, 1, 0) > 0) {
@@ -412,21 +476,15 @@ void TermFrontEnd::read_input(int) {
             }
         }
     }
-    // An Esc alone, or a sequence cut off: its rest arrives at once if at all.
-    while (!dead_ && term_input_deadline(dec_) != 0) {
-        const uint64_t now = mono_ms(), deadline = term_input_deadline(dec_);
-        if (now >= deadline || deadline - now > TERM_ESC_TIMEOUT_MS) break;
-        struct pollfd pf = {fd_, POLLIN, 0};
-        const int ready = ::poll(&pf, 1, int(deadline - now));
-        if (ready > 0 && (pf.revents & (POLLHUP | POLLERR))) break;
-        if (ready > 0) read_terminal(mono_ms());
-    }
+    take_replies();
     term_input_expire(dec_, mono_ms(), io_);
     post_all();
     const uint64_t now = mono_ms();
     if (repaint && want_.have) render(now);
     else if (frame_due_ && now - last_frame_ >= FRAME_MS) render(now);
     else if (frame_due_) arm_timer(FRAME_MS - (now - last_frame_));
+    // An Esc alone or a sequence cut off is resolved when its time is up.
+    if (const uint64_t deadline = term_input_deadline(dec_)) wake_at(deadline);
 }
 
 void TermFrontEnd::close() {

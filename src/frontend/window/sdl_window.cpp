@@ -3,6 +3,9 @@
 
 #include <SDL_syswm.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -123,16 +126,30 @@ bool SdlWindow::open(std::string& error) {
         return false;
     }
     SDL_StartTextInput();
-    // On X11 the PC may sleep on the display's connection itself.
-    fd_ = -1;
+    // On X11 the PC sleeps on the display's connection itself, with a timer
+    // beside it for the moments of the window's own.
+    close_wait_fds();
 #if defined(SDL_VIDEO_DRIVER_X11)
     SDL_SysWMinfo wm;
     SDL_VERSION(&wm.version);
     if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
-        fd_ = ConnectionNumber(wm.info.x11.display);
+        display_fd_ = ConnectionNumber(wm.info.x11.display);
 #endif
+    if (display_fd_ >= 0) {
+        timer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+        bool ok = timer_ >= 0 && fd_ >= 0;
+        for (int f : {display_fd_, timer_}) {
+            struct epoll_event ev = {};
+            ev.events = EPOLLIN;
+            ev.data.fd = f;
+            ok = ok && ::epoll_ctl(fd_, EPOLL_CTL_ADD, f, &ev) == 0;
+        }
+        if (!ok) close_wait_fds();  // the PC then waits through read_input
+    }
     full_ = true;
     draw();  // black until the PC shows something
+    schedule_wake();  // the events of the new window may already wait in SDL
     return true;
 }
 
@@ -140,7 +157,7 @@ void SdlWindow::close() {
     if (sdl_started_) SDL_StopTextInput();
     if (window_) SDL_DestroyWindow(window_);
     window_ = nullptr;
-    fd_ = -1;
+    close_wait_fds();
     if (sdl_started_) {
         if (host_cursor_ == SDL_DISABLE) SDL_ShowCursor(SDL_ENABLE);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -148,6 +165,43 @@ void SdlWindow::close() {
         sdl_started_ = false;
     }
     host_cursor_ = -1;
+}
+
+void SdlWindow::close_wait_fds() {
+    for (int* f : {&fd_, &timer_})
+        if (*f >= 0) {
+            ::close(*f);
+            *f = -1;
+        }
+    display_fd_ = -1;
+    timer_at_ms_ = 0;
+    must_look_ = false;
+}
+
+// Sets the timer to the earliest moment the window has something to do: at
+// once for a look into SDL's queue, at the time a held-back drawing may go,
+// at the next change of a blink phase the screen shows; else not at all. The
+// PC sleeps without a time limit otherwise.
+void SdlWindow::schedule_wake() {
+    if (timer_ < 0) return;
+    const uint64_t now = now_ms();
+    uint64_t at = UINT64_MAX;
+    if (must_look_) at = now;
+    if (full_ || !dirty_.empty()) {
+        const uint64_t t = now_us();
+        at = std::min(at, now + (next_draw_us_ > t ? (next_draw_us_ - t + 999) / 1000 : 0));
+    }
+    at = std::min(at, sdl_blink_next_change(now, blink_use_));
+    if (at == UINT64_MAX) at = 0;
+    if (at == timer_at_ms_ && (at == 0 || at > now)) return;  // set so already
+    timer_at_ms_ = at;
+    struct itimerspec t = {};
+    if (at != 0) {
+        const uint64_t ms = at > now ? at - now : 0;
+        t.it_value.tv_sec = time_t(ms / 1000);
+        t.it_value.tv_nsec = ms == 0 ? 1 : long(ms % 1000) * 1000000L;
+    }
+    ::timerfd_settime(timer_, 0, &t, nullptr);
 }
 
 // ------------------------------------------------------------ drawing
@@ -176,6 +230,7 @@ void SdlWindow::present(const PcScreen& screen) {
         host_cursor_ = want;
     }
     draw_if_due();
+    schedule_wake();
 }
 
 void SdlWindow::check_blink() {
@@ -252,6 +307,7 @@ void SdlWindow::draw() {
     ++draws_;
     pixels_drawn_ += uint64_t(written.w) * uint64_t(written.h);
     last_look_ms_ = 0;
+    must_look_ = true;
     // Drawing takes at most a tenth of the time, so that a slow display (a
     // remote X server, say) does not slow the program down while its
     // picture changes all the time; a fast one gets every change.
@@ -378,23 +434,28 @@ void SdlWindow::flush_input() {
 
 void SdlWindow::read_input(int timeout_ms) {
     if (!window_) return;
-    // The PC asks for input a hundred times a second while it waits and up
-    // to a thousand times while it computes, and each look into SDL's queue
-    // costs a dozen system calls. With the display's connection at hand, SDL
-    // is asked only when the connection has something to read, after each
-    // drawing (which may read events while it waits for the display), and
-    // otherwise now and then.
+    uint64_t expirations;
+    if (timer_ >= 0 && ::read(timer_, &expirations, sizeof expirations) > 0) timer_at_ms_ = 0;
+    // A blink phase or a held-back drawing first, so that the look below
+    // also takes what the drawing may have read off the connection.
+    check_blink();
+    // The PC asks for input up to a thousand times a second while it
+    // computes, and each look into SDL's queue costs a dozen system calls.
+    // With the display's connection at hand, SDL is asked only when the
+    // connection has something to read, after each drawing, and otherwise
+    // now and then.
     const uint64_t real = SDL_GetTicks64();
-    if (fd_ >= 0 && timeout_ms <= 0 && real - last_look_ms_ < LOOK_INTERVAL_MS) {
-        struct pollfd p = {fd_, POLLIN, 0};
+    if (display_fd_ >= 0 && timeout_ms == 0 && !must_look_ && real - last_look_ms_ < LOOK_INTERVAL_MS) {
+        struct pollfd p = {display_fd_, POLLIN, 0};
         if (::poll(&p, 1, 0) <= 0) {
-            check_blink();
+            schedule_wake();
             return;
         }
     }
     last_look_ms_ = real;
+    must_look_ = false;
     SDL_Event e;
-    int wait = timeout_ms > 0 ? timeout_ms : 0;
+    int wait = timeout_ms > 0 ? timeout_ms : timeout_ms < 0 && fd_ < 0 ? NO_FD_WAIT_MS : 0;
     if (wait > 0) {
         // Wait for the window's events, but no longer than the next change of
         // a blink phase the screen shows, or than a drawing that waits for its
@@ -417,4 +478,5 @@ void SdlWindow::read_input(int timeout_ms) {
     sdl_keys_end_batch(keys_);
     flush_input();
     check_blink();
+    schedule_wake();
 }

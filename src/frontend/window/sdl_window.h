@@ -41,6 +41,8 @@ public:
 
     bool open(std::string& error) override;
     void present(const PcScreen& screen) override;
+    // The display's connection and a timer together (an epoll set), when
+    // SDL talks to an X server; -1 otherwise.
     int input_fd() override { return fd_; }
     void read_input(int timeout_ms) override;
     void close() override;
@@ -67,13 +69,23 @@ private:
     void check_blink();
     void draw_if_due();
     void draw();
+    void schedule_wake();
+    void close_wait_fds();
     uint64_t now_ms() const;
     uint64_t now_us() const;
 
     SdlWindowOptions options_;
     SDL_Window* window_ = nullptr;
     bool sdl_started_ = false;
-    int fd_ = -1;  // the display's connection, when the PC may wait on it
+    // What the PC sleeps on: the display's connection and the timer that
+    // wakes it for a blink, a drawing held back, or a look into SDL's queue
+    // after a drawing (which may have read events off the connection).
+    int fd_ = -1, display_fd_ = -1, timer_ = -1;
+    uint64_t timer_at_ms_ = 0;  // when the timer goes off (now_ms); 0: not set
+    bool must_look_ = false;    // SDL's queue may hold events the connection no longer shows
+    // Without a descriptor the PC calls read_input(-1) to wait; this long at
+    // most, so that a signal's quit is seen soon.
+    static constexpr int NO_FD_WAIT_MS = 10;
 
     // What is shown: the PC's screen, its frame, and what of it the window
     // still has to get.

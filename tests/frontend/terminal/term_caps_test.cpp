@@ -1,7 +1,10 @@
 // What the terminal front end takes from the environment and from the
 // terminal's answers.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "frontend/terminal/term_caps.h"
@@ -113,4 +116,74 @@ TEST(TermCaps, GraphicsProtocolsNeedTheirAnswerAndNoTmux) {
     EXPECT_TRUE(p.use_palette());
     p.truecolor_reply = true;
     EXPECT_FALSE(p.use_palette()) << "24-bit colour needs no palette";
+}
+
+namespace {
+
+// A terminfo folder of its own, with entries compiled by tic.
+struct TermInfoDir {
+    std::string dir;
+    bool ok = false;
+    TermInfoDir() {
+        char tmpl[] = "/tmp/frakt-terminfo.XXXXXX";
+        if (!mkdtemp(tmpl)) return;
+        dir = tmpl;
+        const std::string src = dir + "/entries.src";
+        std::FILE* f = std::fopen(src.c_str(), "w");
+        if (!f) return;
+        // Without cursor addressing, with it, and one with numbers too large
+        // for the legacy format (the extended format with 32-bit numbers).
+        std::fputs("frakt-nocup|a printing terminal,\n\tam, cols#80, bel=^G, cr=\\r, cud1=\\n,\n"
+                   "frakt-cup|a terminal that addresses the cursor,\n\tcols#80, lines#24, "
+                   "clear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH,\n"
+                   "frakt-nocup-wide|a printing terminal with many colours,\n\tcols#80, colors#0x1000000, "
+                   "pairs#0x10000, bel=^G,\n",
+                   f);
+        std::fclose(f);
+        ok = std::system(("tic -x -o '" + dir + "' '" + src + "' 2>/dev/null").c_str()) == 0;
+    }
+    ~TermInfoDir() {
+        if (!dir.empty()) std::system(("rm -rf '" + dir + "'").c_str());
+    }
+};
+
+}  // namespace
+
+TEST(TermCaps, ATerminalThatCannotPlaceTheCursorIsRefused) {
+    TermInfoDir info;
+    if (!info.ok) GTEST_SKIP() << "tic could not compile the test entries";
+    // The same entries found below the hexadecimal code of their first letter.
+    ASSERT_EQ(std::system(("mkdir -p '" + info.dir + "/hex/66' && cp '" + info.dir + "/f/frakt-nocup' '" +
+                           info.dir + "/hex/66/'")
+                              .c_str()),
+              0);
+    struct Case {
+        std::map<std::string, std::string> env;
+        bool can;
+        const char* why;
+    };
+    const std::string dir = info.dir;
+    const Case cases[] = {
+        {{}, false, "TERM is not set"},
+        {{{"TERM", ""}}, false, "TERM is empty"},
+        {{{"TERM", "dumb"}}, false, "TERM is dumb"},
+        {{{"TERM", "frakt-nocup"}, {"TERMINFO", dir}}, false, "TERM=frakt-nocup has no cursor addressing"},
+        {{{"TERM", "frakt-nocup-wide"}, {"TERMINFO", dir}}, false, "no cursor addressing"},
+        {{{"TERM", "frakt-nocup"}, {"TERMINFO_DIRS", "/nonexistent:" + dir}}, false, "no cursor addressing"},
+        {{{"TERM", "frakt-nocup"}, {"TERMINFO", dir + "/hex"}}, false, "no cursor addressing"},
+        {{{"TERM", "frakt-cup"}, {"TERMINFO", dir}}, true, ""},
+        {{{"TERM", "xterm"}}, true, ""},                     // the system's own entry
+        {{{"TERM", "frakt-nocup"}}, true, ""},               // not known here: goes on
+        {{{"TERM", "xterm-of-another-machine"}}, true, ""},
+        {{{"TERM", "../f/frakt-nocup"}, {"TERMINFO", dir}}, true, ""},  // not a name: not looked up
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const auto it = c.env.find("TERM");
+        const std::string name = it == c.env.end() ? "(unset)" : it->second;
+        EXPECT_EQ(term_can_place_cursor(env(c.env), why), c.can) << name;
+        if (!c.can) {
+            EXPECT_NE(why.find(c.why), std::string::npos) << name << ": " << why;
+        }
+    }
 }

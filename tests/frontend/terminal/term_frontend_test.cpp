@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 
 #include "frontend/terminal/term_frontend.h"
@@ -32,6 +35,7 @@ TermOptions options(const Pty& pty, Posted& posted, std::map<std::string, std::s
     TermOptions o;
     o.fd = pty.slave;
     o.signals = false;
+    vars.emplace("TERM", "xterm-256color");  // unless the case says otherwise
     auto shared = std::make_shared<std::map<std::string, std::string>>(std::move(vars));
     o.getenv = [shared](const char* n) -> const char* {
         auto it = shared->find(n);
@@ -56,6 +60,19 @@ void read_until(FrontEnd& fe, const Posted& posted, std::size_t n) {
         ::poll(&p, 1, 10);
         fe.read_input(0);
     }
+}
+
+// Calls read_input whenever the input descriptor wakes, as the PC does, until
+// the terminal has been sent `what` (at most timeout_ms).
+bool read_until_sent(FrontEnd& fe, FakeTerminal& term, const std::string& what, int timeout_ms = 2000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < end) {
+        if (term.output().find(what) != std::string::npos) return true;
+        struct pollfd p = {fe.input_fd(), POLLIN, 0};
+        ::poll(&p, 1, 10);
+        fe.read_input(0);
+    }
+    return term.output().find(what) != std::string::npos;
 }
 
 }  // namespace
@@ -88,6 +105,7 @@ TEST(TermFrontEnd, AnswersSwitchOnSyncKeyboardProtocolAndPalette) {
     std::string error;
     ASSERT_TRUE(fe->open(error)) << error;
     ASSERT_TRUE(term.wait_for("\x1b[?1006h"));
+    ASSERT_TRUE(read_until_sent(*fe, term, "\x1b]4;4;"));
     std::string out = term.output();
     EXPECT_NE(out.find("\x1b[>31u"), std::string::npos);
     EXPECT_NE(out.find("\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos) << "PC blue at ANSI 4";
@@ -143,6 +161,8 @@ TEST(TermFrontEnd, DirectColourFromTheEnvironmentOrTheAnswer) {
         auto fe = term_frontend_create(options(pty, posted, c.env));
         std::string error;
         ASSERT_TRUE(fe->open(error)) << error;
+        ASSERT_TRUE(term.wait_for("\x1b[c"));
+        read_until_sent(*fe, term, "never sent", 100);  // the answers are taken in
         TextScreen t;
         t.fill(0, 0, 80, 25, 'x', 0x1E);
         term.take();
@@ -266,4 +286,222 @@ TEST(TermFrontEnd, GraphicsModeShowsHalfBlocksWithoutAGraphicsProtocol) {
     fe->present(s);
     ASSERT_TRUE(term.wait_for("\xe2\x96\x80"));  // ▀
     fe->close();
+}
+
+TEST(TermFrontEnd, TheFirstFrameComesBeforeTheAnswersWhichThenRefineIt) {
+    const char* const direct = "\x1bP1$r0;48:2::11:22:33m\x1b\\";
+    struct Case {
+        std::string answers;
+        bool repaint, sync;
+    };
+    const Case cases[] = {
+        {std::string("\x1b[?2026;2$y\x1b[?0u") + direct + DA1, true, true},
+        {std::string(direct) + DA1, true, false},
+        {DA1, false, false},  // nothing changes how the screen is written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        Pty pty;
+        FakeTerminal term(pty, c.answers);
+        Posted posted;
+        auto fe = term_frontend_create(options(pty, posted));
+        std::string error;
+        ASSERT_TRUE(fe->open(error)) << error;
+        TextScreen t;
+        t.fill(0, 0, 80, 25, 'x', 0x1E);
+        t.text(0, 24, " Programm beenden", 0x70);
+        fe->present(t.sync());
+        ASSERT_TRUE(term.wait_for("beenden"));
+        const std::string first = term.take();
+        EXPECT_EQ(first.find("38;2;"), std::string::npos) << "the first frame in the colours every terminal has";
+        EXPECT_NE(first.find("93"), std::string::npos);
+
+        if (c.repaint) ASSERT_TRUE(read_until_sent(*fe, term, "beenden"));
+        else read_until_sent(*fe, term, "never sent", 200);
+        const std::string rest = term.take();
+        if (!c.repaint) {
+            EXPECT_EQ(rest.find('x'), std::string::npos) << "no repaint";
+        } else {
+            EXPECT_NE(rest.find("38;2;255;255;85"), std::string::npos) << "24-bit colours now";
+            EXPECT_EQ(rest.find("\x1b[2J"), std::string::npos) << "written over itself, never cleared";
+            const std::size_t begin = rest.find("\x1b[?2026h"), end = rest.rfind("\x1b[?2026l");
+            if (c.sync) {
+                ASSERT_NE(begin, std::string::npos);
+                ASSERT_NE(end, std::string::npos);
+                EXPECT_EQ(rest.find("\x1b[?2026h", begin + 1), std::string::npos) << "one update";
+                const std::size_t push = rest.find("\x1b[>31u");
+                EXPECT_TRUE(push > begin && push < end) << "the keyboard protocol switched inside it";
+                EXPECT_LT(rest.rfind('x'), end);
+            } else {
+                EXPECT_EQ(begin, std::string::npos);
+            }
+        }
+        // What is seen stays the same.
+        Emulator emu;
+        emu.feed(first);
+        const std::string before = emu.row_text(24) + emu.row_text(3);
+        emu.feed(rest);
+        EXPECT_EQ(emu.row_text(24) + emu.row_text(3), before);
+        EXPECT_EQ(emu.cell(10, 10).ch, uint32_t('x'));
+        if (c.repaint) {
+            EXPECT_EQ(emu.cell(10, 10).fg, 0xFFFF55u);
+            EXPECT_EQ(emu.cell(10, 10).bg, 0x0000AAu);
+        }
+        fe->close();
+    }
+}
+
+TEST(TermFrontEnd, APictureShownInHalfBlocksTurnsIntoSixelsWhenTheTerminalSaysSo) {
+    Pty pty;
+    FakeTerminal term(pty, "\x1b[?62;4;22c");
+    Posted posted;
+    auto fe = term_frontend_create(options(pty, posted));
+    std::string error;
+    ASSERT_TRUE(fe->open(error)) << error;
+    std::vector<uint8_t> pixels(320 * 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) pixels[std::size_t(y * 320 + x)] = uint8_t((y / 4) % 2 ? 4 : 1);
+    uint8_t palette[256][3] = {};
+    palette[1][2] = 0xAA;
+    palette[4][0] = 0xAA;
+    PcScreen s;
+    s.mode = 0x13;
+    s.text = false;
+    s.width = 320;
+    s.height = 200;
+    s.colors = 256;
+    s.pixels = pixels.data();
+    s.palette = palette;
+    s.cursor_visible = false;
+    fe->present(s);
+    ASSERT_TRUE(term.wait_for("\xe2\x96\x80"));
+    EXPECT_TRUE(read_until_sent(*fe, term, "\x1bP0;1q"));
+    fe->close();
+}
+
+TEST(TermFrontEnd, AnAnswerSplitAfterItsEscIsNoKeyButEscAloneStillIs) {
+    Pty pty;
+    FakeTerminal term(pty, "");  // answers nothing by itself
+    Posted posted;
+    TermOptions o = options(pty, posted);
+    o.query_ms = 300;
+    auto fe = term_frontend_create(o);
+    std::string error;
+    const auto opened = std::chrono::steady_clock::now();
+    ASSERT_TRUE(fe->open(error)) << error;
+    pty.type("\x1b");
+    read_until_sent(*fe, term, "never sent", 100);  // longer than an Esc alone waits
+    pty.type("[?62;22c");
+    read_until_sent(*fe, term, "never sent", 100);
+    EXPECT_EQ(posted.keys(), "") << "the late half of an answer is not typed";
+
+    std::this_thread::sleep_until(opened + std::chrono::milliseconds(400));  // answers no longer due
+    pty.type("\x1b");
+    read_until(*fe, posted, 1);
+    EXPECT_EQ(posted.keys(), "K27");
+    fe->close();
+}
+
+TEST(TermFrontEnd, ATerminalThatCannotPlaceTheCursorIsSentNothing) {
+    for (const char* name : {"", "dumb"}) {
+        Pty pty;
+        FakeTerminal term(pty, DA1);
+        Posted posted;
+        auto fe = term_frontend_create(options(pty, posted, {{"TERM", name}}));
+        std::string error;
+        EXPECT_FALSE(fe->open(error));
+        EXPECT_NE(error.find("FRAKT_FRONTEND=window"), std::string::npos) << error;
+        EXPECT_NE(error.find("FRAKT_FRONTEND=headless"), std::string::npos) << error;
+        fe->close();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(term.output(), "");
+        EXPECT_TRUE(sane_modes(pty.slave));
+    }
+}
+
+namespace {
+
+// frakt itself in a pseudo-terminal, with TERM as given (null: unset): what it
+// wrote to the terminal and to stderr, and how it ended. `keys` are typed,
+// one after the other, once it has set the terminal up.
+struct FraktRun {
+    std::string terminal, err;
+    int status = -1;
+};
+
+FraktRun run_frakt(const char* term, const std::vector<std::string>& keys) {
+    FraktRun run;
+    char work[] = "/tmp/frakt-term-run.XXXXXX";
+    if (!mkdtemp(work)) return run;
+    int err_pipe[2];
+    if (::pipe(err_pipe) != 0) return run;
+    Pty pty(100, 30);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        ::ioctl(pty.slave, TIOCSCTTY, 0);
+        ::dup2(pty.slave, 0);
+        ::dup2(pty.slave, 1);
+        ::dup2(err_pipe[1], 2);
+        if (::chdir(work) != 0) _exit(126);
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("TMUX");
+        ::setenv("FRAKT_FRONTEND", "terminal", 1);
+        ::setenv("FRAKT_DRIVE_C", work, 1);
+        if (term) ::setenv("TERM", term, 1);
+        else ::unsetenv("TERM");
+        const std::string frakt = std::string(FRAKT_BINARY_DIR) + "/frakt";
+        ::execl(frakt.c_str(), frakt.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(err_pipe[1]);
+    bool typed = keys.empty();
+    for (int i = 0; i < 1000; ++i) {
+        run.terminal += pty.read_some(10);
+        if (!typed && run.terminal.find("\x1b[?1049h") != std::string::npos) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            for (const std::string& k : keys) {
+                pty.type(k);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+            typed = true;
+        }
+        int status;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+    }
+    if (run.status < 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    run.terminal += pty.read_some(10);
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(err_pipe[0], buf, sizeof buf)) > 0) run.err.append(buf, std::size_t(n));
+    ::close(err_pipe[0]);
+    std::filesystem::remove_all(work);
+    return run;
+}
+
+}  // namespace
+
+TEST(TermFrontEnd, FraktRefusesATerminalThatCannotPlaceTheCursorAndTriesAnUnknownOne) {
+    for (const char* term : {static_cast<const char*>(nullptr), "", "dumb"}) {
+        SCOPED_TRACE(term ? term : "(unset)");
+        const FraktRun run = run_frakt(term, {});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.terminal, "") << "nothing is sent to the terminal";
+        EXPECT_NE(run.err.find("cannot place the cursor"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("FRAKT_FRONTEND=window"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("FRAKT_FRONTEND=headless"), std::string::npos) << run.err;
+    }
+    // A terminal the local terminfo does not know (one of the machine an SSH
+    // session comes from, say) is used as before; Alt+D e ends frakt.
+    const FraktRun run = run_frakt("xterm-of-another-machine", {"\x1b" "d", "e"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.terminal.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(run.err, "");
 }

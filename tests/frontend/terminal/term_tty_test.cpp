@@ -44,7 +44,7 @@ void later_handler(int sig) { std::signal(sig, SIG_DFL); }
     o.fd = slave;
     o.signals = true;
     o.query_ms = 50;
-    o.getenv = [](const char*) -> const char* { return nullptr; };
+    o.getenv = [](const char* name) -> const char* { return std::string(name) == "TERM" ? "xterm" : nullptr; };
     o.post = [report_fd](const HostInput& in) {
         if (in.kind == HostInput::Quit) {
             ssize_t n = ::write(report_fd, "Q", 1);

@@ -3,6 +3,12 @@
 // and the window's events as PC input.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -492,4 +498,105 @@ FRAKT_SCENARIO(SdlWindow, ProgramRunsInTheWindowUntilTheWindowIsClosed) {
     pc_present_now();
     window.close();
     pc_set_frontend(nullptr);
+}
+
+// On an X display SDL opens the session's D-Bus, whose library keeps a
+// buffer it never frees; the leak checker of the sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+// An X server of its own (Xvfb on a free display number).
+struct Xvfb {
+    pid_t pid = -1;
+    std::string name;
+    Xvfb() {
+        for (int n = 90; n < 140 && pid < 0; ++n) {
+            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") || std::filesystem::exists(sock))
+                continue;
+            name = ":" + std::to_string(n);
+            pid = ::fork();
+            if (pid == 0) {
+                const int null = ::open("/dev/null", O_RDWR);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                         static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!std::filesystem::exists(sock)) stop();
+        }
+    }
+    ~Xvfb() { stop(); }
+    void stop() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+        pid = -1;
+    }
+    bool ok() const { return pid > 0; }
+};
+
+}  // namespace
+
+TEST(SdlWindow, OnAnXDisplayTheDescriptorWakesOnlyWhenTheWindowHasSomethingToDo) {
+    Xvfb x;
+    if (!x.ok()) GTEST_SKIP() << "no Xvfb";
+    const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    setenv("DISPLAY", x.name.c_str(), 1);
+    unsetenv("SDL_VIDEODRIVER");
+    unsetenv("WAYLAND_DISPLAY");
+    {
+        std::vector<HostInput> got;
+        SdlWindow window(SdlWindowOptions{640, 480, nullptr,
+                                          [&](const HostInput* in, std::size_t n) { got.insert(got.end(), in, in + n); }});
+        std::string error;
+        ASSERT_TRUE(window.open(error)) << error;
+        const int fd = window.input_fd();
+        ASSERT_GE(fd, 0);
+        auto wakes_within = [fd](int ms) {
+            struct pollfd p = {fd, POLLIN, 0};
+            return ::poll(&p, 1, ms) > 0;
+        };
+        // Reads as the PC does: when the descriptor wakes it, until it stays quiet.
+        auto settle = [&] {
+            for (int i = 0; i < 100 && wakes_within(100); ++i) window.read_input(0);
+        };
+        EXPECT_TRUE(wakes_within(0)) << "the new window's events are looked at";
+        settle();
+        Text t;
+        t.put(0, 0, 'A', 0x1F);
+        window.present(t.s);
+        EXPECT_TRUE(wakes_within(0)) << "a drawing is followed by a look into SDL's queue";
+        settle();
+        EXPECT_FALSE(wakes_within(500)) << "nothing blinks, nothing to draw: no wake";
+
+        // A shown cursor blinks: the descriptor wakes for each phase.
+        t.s.cursor_visible = true;
+        ++t.s.generation;
+        window.present(t.s);
+        const uint64_t draws = window.draws();
+        int wakes = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1000);
+        while (std::chrono::steady_clock::now() < end) {
+            if (!wakes_within(50)) continue;
+            ++wakes;
+            window.read_input(0);
+        }
+        EXPECT_GE(window.draws() - draws, 3u) << "the cursor blinked";
+        EXPECT_LE(wakes, 20) << "at the blink rate, no more";
+
+        t.s.cursor_visible = false;
+        ++t.s.generation;
+        window.present(t.s);
+        settle();
+        EXPECT_FALSE(wakes_within(500)) << "the cursor is gone, and with it the wakes";
+        window.close();
+    }
+    if (old_display.empty()) unsetenv("DISPLAY");
+    else setenv("DISPLAY", old_display.c_str(), 1);
 }

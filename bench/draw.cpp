@@ -1,10 +1,16 @@
-// The "#Zeichnen " picture on the emulated PC: the whole command (mode 19,
-// the block subdivision, the work file, the key and back to text mode), the
-// subdivision alone, and a plain loop that iterates and sets every one of the
-// 64000 pixels without subdivision. Prints how much the subdivision saves.
+// The "#Zeichnen " picture on the emulated PC: the command up to its key
+// wait (mode 19, the block subdivision, the work file), the
+// subdivision alone, its iteration steps alone, and a plain loop that
+// iterates and sets every one of the 64000 pixels without subdivision; beside
+// them mandel_iterate and the plain native loop of mandel_grid.h over the
+// grid. Prints how much the subdivision saves, how close mandel_iterate comes
+// to the native loop and how the whole command compares with the time its
+// iteration steps take at mandel_iterate's rate. --benchmark_repetitions=N
+// makes the summary take the fastest of N runs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +20,7 @@
 #include "app/gfx.h"
 #include "app/mandel.h"
 #include "app/pic.h"
+#include "mandel_grid.h"
 #include "pc/host.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
@@ -46,9 +53,14 @@ void set_up_pc() {
     }
 }
 
-// The picture's final wait finds a key: one is posted as the wait begins.
-void key_at_wait(uint8_t vector, const Regs& in, void*) {
+using Clock = std::chrono::steady_clock;
+
+// The picture's final wait finds a key: one is posted as the wait begins,
+// and the time noted. Hooked to DOS calls only, so the picture's BIOS calls
+// pass at full speed.
+void key_at_wait(uint8_t vector, const Regs& in, void* context) {
     if (vector == 0x21 && in.ah() == 0x07) {
+        *static_cast<Clock::time_point*>(context) = Clock::now();
         HostInput key;
         key.kind = HostInput::Key;
         key.scan = 0x39;
@@ -57,13 +69,20 @@ void key_at_wait(uint8_t vector, const Regs& in, void*) {
     }
 }
 
+// From entering mandel_draw to its key wait: mode 19, the picture and the
+// work file.
 void BM_DrawCommand(benchmark::State& state) {
-    pc_set_call_hook(key_at_wait, nullptr);
-    for (auto _ : state) mandel_draw();
+    Clock::time_point wait_at;
+    pc_set_call_hook(key_at_wait, &wait_at, 0x21);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        mandel_draw();
+        state.SetIterationTime(std::chrono::duration<double>(wait_at - start).count());
+    }
     pc_set_call_hook(nullptr, nullptr);
     state.SetItemsProcessed(state.iterations() * 64000);
 }
-BENCHMARK(BM_DrawCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawCommand)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_SubdividedPixels(benchmark::State& state) {
     gfx_set_mode(19);
@@ -93,15 +112,91 @@ void BM_WriteWorkFile(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteWorkFile)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean time per iteration of every run for the summary.
+// The iteration steps of the drawing without its pixels: the corners each
+// block of the subdivision iterates, block by block as mandel_block and
+// mandel_draw_blocks visit them (no key stops it).
+uint64_t block_steps(int x0, int x1, int y0, int y1) {
+    if (x0 == x1 || x1 < x0 || y1 < y0) return 0;
+    auto count = [](int x, int y) {
+        return mandel_iterate(mandel_point_x(static_cast<int16_t>(x)), mandel_point_y(static_cast<int16_t>(y)));
+    };
+    const uint16_t c[4] = {count(x0, y0), count(x1, y0), count(x0, y1), count(x1, y1)};
+    uint64_t steps = uint64_t{c[0]} + c[1] + c[2] + c[3];
+    if (c[0] == c[1] && c[0] == c[2] && c[0] == c[3]) return steps;
+    const int h = ((x1 - x0 + 1) >> 1) - 1;
+    return steps + block_steps(x0, x0 + h, y0, y0 + h) + block_steps(x1 - h, x1, y0, y0 + h) +
+           block_steps(x0, x0 + h, y1 - h, y1) + block_steps(x1 - h, x1, y1 - h, y1);
+}
+
+uint64_t draw_steps() {
+    uint64_t steps = 0;
+    for (int r = 0; r < 200 / 64; ++r)
+        for (int c = 0; c < 320 / 64; ++c) steps += block_steps(64 * c, 64 * c + 63, 64 * r, 64 * r + 63);
+    for (int k = 0; k < 320 / 8; ++k) steps += block_steps(8 * k, 8 * k + 7, 192, 199);
+    return steps;
+}
+
+void BM_DrawSteps(benchmark::State& state) {
+    gfx_set_mode(19);
+    mandel_setup_window();
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        const uint64_t n = draw_steps();
+        benchmark::DoNotOptimize(n);
+        steps += n;
+    }
+    gfx_set_mode(3);
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DrawSteps)->Unit(benchmark::kMillisecond);
+
+void grid_rate(benchmark::State& state, uint64_t steps) {
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+
+void BM_MandelIterateGrid(benchmark::State& state) {
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        const uint64_t n = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
+        benchmark::DoNotOptimize(n);
+        steps += n;
+    }
+    grid_rate(state, steps);
+}
+BENCHMARK(BM_MandelIterateGrid)->Unit(benchmark::kMillisecond);
+
+void BM_PlainNativeGrid(benchmark::State& state) {
+    // Through a volatile, as mandel_iterate reads its limit from memory too.
+    volatile uint16_t limit_source = mandel_max_iter;
+    const uint16_t limit = limit_source;
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        const uint64_t n =
+            mandel_grid::steps([limit](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, limit); });
+        benchmark::DoNotOptimize(n);
+        steps += n;
+    }
+    grid_rate(state, steps);
+}
+BENCHMARK(BM_PlainNativeGrid)->Unit(benchmark::kMillisecond);
+
+// Keeps the mean time per iteration of every run for the summary; of several
+// repetitions the fastest, which a busy machine disturbs least.
 class Collector : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> ms;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                ms[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const std::string name = r.run_name.str();
+            const auto it = ms.find(name);
+            if (it == ms.end() || r.GetAdjustedRealTime() < it->second) ms[name] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
+    }
+    double get(const char* name) const {
+        const auto it = ms.find(name);
+        return it == ms.end() ? 0.0 : it->second;
     }
 };
 
@@ -110,15 +205,36 @@ public:
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The yardstick only counts if it counts the same.
+    if (mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); }) !=
+        mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, mandel_max_iter); })) {
+        std::fprintf(stderr, "the plain native loop counts differently from mandel_iterate\n");
+        return 1;
+    }
     set_up_pc();
+    gfx_set_mode(19);
+    mandel_setup_window();
+    const uint64_t steps = draw_steps();
+    gfx_set_mode(3);
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     pc_shutdown();
-    const auto sub = collector.ms.find("BM_SubdividedPixels");
-    const auto plain = collector.ms.find("BM_PlainPixels");
-    if (sub != collector.ms.end() && plain != collector.ms.end() && sub->second > 0)
-        std::printf("subdivision: %.2f ms, plain per-pixel loop: %.2f ms, plain / subdivision = %.2f\n",
-                    sub->second, plain->second, plain->second / sub->second);
+    const double sub = collector.get("BM_SubdividedPixels"), plain = collector.get("BM_PlainPixels");
+    if (sub > 0 && plain > 0)
+        std::printf("subdivision: %.2f ms, plain per-pixel loop: %.2f ms, plain / subdivision = %.2f\n", sub, plain,
+                    plain / sub);
+    const double ours = collector.get("BM_MandelIterateGrid"), native = collector.get("BM_PlainNativeGrid");
+    const uint64_t grid_steps = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
+    if (ours > 0 && native > 0)
+        std::printf("mandel_iterate: %.1f M steps/s, plain native loop: %.1f M steps/s, ratio %.2f (goal 0.9)\n",
+                    grid_steps / ours / 1e3, grid_steps / native / 1e3, native / ours);
+    const double draw = collector.get("BM_DrawCommand/manual_time"), steps_alone = collector.get("BM_DrawSteps");
+    if (ours > 0 && draw > 0) {
+        const double at_rate = static_cast<double>(steps) / (grid_steps / ours);
+        std::printf("draw command: %.3f ms; its %llu steps: %.3f ms at mandel_iterate's rate, %.3f ms measured; "
+                    "command / steps = %.2f (goal 2)\n",
+                    draw, static_cast<unsigned long long>(steps), at_rate, steps_alone, draw / at_rate);
+    }
     return 0;
 }

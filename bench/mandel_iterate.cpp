@@ -1,36 +1,53 @@
 // mandel_iterate over every point of the 320 x 200 picture of the drawing
-// window (real part -2.0 to 1.2, imaginary part -1.2 to 1.2), with and
-// without the iteration limit raised.
+// window, with and without the iteration limit raised, side by side with the
+// plain native loop of mandel_grid.h over the same points; fix_mul alone.
+// Prints mandel_iterate's rate as a share of the plain loop's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
 
 #include "app/fix.h"
+#include "mandel_grid.h"
 
 namespace {
 
-constexpr int32_t ORIGIN_X = -67108864, ORIGIN_Y = -40265318;
-constexpr int32_t STEP_X = 335544, STEP_Y = 402653;  // 320 x 200
+void report_steps(benchmark::State& state, uint64_t steps) {
+    state.SetItemsProcessed(state.iterations() * mandel_grid::WIDTH * mandel_grid::HEIGHT);
+    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
 
 void BM_MandelIterateGrid(benchmark::State& state) {
     const uint16_t saved = mandel_max_iter;
     mandel_max_iter = static_cast<uint16_t>(state.range(0));
-    uint64_t iterations = 0;
+    uint64_t steps = 0;
     for (auto _ : state) {
-        uint32_t sum = 0;
-        for (int j = 0; j < 200; ++j) {
-            const int32_t cy = ORIGIN_Y + j * STEP_Y;
-            for (int i = 0; i < 320; ++i) sum += mandel_iterate(ORIGIN_X + i * STEP_X, cy);
-        }
+        const uint64_t sum = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
         benchmark::DoNotOptimize(sum);
-        iterations += sum;
+        steps += sum;
     }
     mandel_max_iter = saved;
-    state.SetItemsProcessed(state.iterations() * 320 * 200);
-    state.counters["steps_per_s"] =
-        benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kIsRate);
+    report_steps(state, steps);
 }
 BENCHMARK(BM_MandelIterateGrid)->Arg(50)->Arg(256)->Unit(benchmark::kMillisecond);
+
+void BM_PlainNativeGrid(benchmark::State& state) {
+    // Through a volatile, so that the limit is not a constant the compiler
+    // could build into the loop when mandel_iterate cannot have it either.
+    volatile uint16_t limit_source = static_cast<uint16_t>(state.range(0));
+    const uint16_t limit = limit_source;
+    uint64_t steps = 0;
+    for (auto _ : state) {
+        const uint64_t sum =
+            mandel_grid::steps([limit](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, limit); });
+        benchmark::DoNotOptimize(sum);
+        steps += sum;
+    }
+    report_steps(state, steps);
+}
+BENCHMARK(BM_PlainNativeGrid)->Arg(50)->Arg(256)->Unit(benchmark::kMillisecond);
 
 void BM_FixMul(benchmark::State& state) {
     int32_t a = 0x01234567, b = -0x00765432;
@@ -41,6 +58,51 @@ void BM_FixMul(benchmark::State& state) {
 }
 BENCHMARK(BM_FixMul);
 
+// Keeps the mean time per iteration of every run for the summary; with
+// --benchmark_repetitions the fastest repetition, which a busy machine
+// disturbs least.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> ms;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
+            const std::string name = r.run_name.str();
+            const auto it = ms.find(name);
+            if (it == ms.end() || r.GetAdjustedRealTime() < it->second) ms[name] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The yardstick only counts if it counts the same.
+    for (uint16_t limit : {uint16_t{50}, uint16_t{256}}) {
+        const uint16_t saved = mandel_max_iter;
+        mandel_max_iter = limit;
+        const uint64_t ours = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
+        mandel_max_iter = saved;
+        const uint64_t plain = mandel_grid::steps(
+            [limit](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, limit); });
+        if (ours != plain) {
+            std::fprintf(stderr, "limit %u: mandel_iterate takes %llu steps, the plain loop %llu\n", limit,
+                         static_cast<unsigned long long>(ours), static_cast<unsigned long long>(plain));
+            return 1;
+        }
+    }
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    for (const char* arg : {"50", "256"}) {
+        const auto ours = collector.ms.find(std::string("BM_MandelIterateGrid/") + arg);
+        const auto plain = collector.ms.find(std::string("BM_PlainNativeGrid/") + arg);
+        if (ours != collector.ms.end() && plain != collector.ms.end() && ours->second > 0)
+            std::printf("limit %s: mandel_iterate %.3f ms, plain native loop %.3f ms, speed ratio %.2f\n", arg,
+                        ours->second, plain->second, plain->second / ours->second);
+    }
+    return 0;
+}

@@ -1,21 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian packages frakt needs to build, run and test.
+# Installs the Debian packages frakt needs: `setup.sh run` what building and
+# running take; `setup.sh package` that and the tools that make and check the
+# Debian package; `setup.sh web` that of run and the compiler of the web page;
+# `setup.sh test` all of that and the tools of the tests, the fuzzers, the
+# benchmarks and the browser test.
 # Only packages that are missing are installed; nothing else is touched.
 set -euo pipefail
-packages=(
-  build-essential cmake pkg-config git
-  g++ clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+set_name="${1:-run}"
+
+# Building and running.
+run_packages=(
+  build-essential cmake pkg-config
+  g++
   libsdl2-dev libx11-dev libvterm-dev zlib1g-dev libpng-dev
   console-data
-  tmux libsixel-bin xvfb xauth
-  # ---- the web page (scripts/web) ----
-  # build: emscripten compiles the page
-  emscripten
-  # test: the browser test runs the page in Chromium, driven by node
-  chromium nodejs
-  # ---- end of the web page ----
 )
+
+# Making and checking the Debian package (the man pages rendered).
+package_packages=(
+  dpkg-dev lintian man-db groff-base desktop-file-utils
+)
+
+# Tests, fuzzers and benchmarks.
+test_packages=(
+  git
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  tmux libsixel-bin xvfb xauth
+  # The browser test (scripts/web --test): the page in Chromium, driven by node.
+  chromium nodejs
+)
+
+# Building the web page (scripts/web).
+web_packages=(
+  emscripten
+)
+
+case "$set_name" in
+  run) packages=("${run_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: setup.sh run|package|web|test" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

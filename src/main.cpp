@@ -1,5 +1,8 @@
 // frakt: builds the emulated PC from the settings, opens a front end and runs
-// the program on it. The program takes no command-line arguments.
+// the program on it. The program itself takes no arguments; on the host frakt
+// answers --help and --version and refuses anything else.
+#include <signal.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +24,98 @@ int fail(const std::string& message) {
     return EXIT_SETTINGS;
 }
 
-// The first signal asks the program to end at its next poll; a second one,
-// if it does not, ends frakt the default way.
-void on_signal(int sig) {
-    pc_request_quit();
+constexpr const char* USAGE =
+    "Usage: frakt [--help | --version]\n"
+    "\n"
+    "frakt draws the Mandelbrot set: a German, menu-driven MS-DOS program on an\n"
+    "emulated PC of its own, shown in a window, in this terminal, or headless.\n"
+    "\n"
+    "It takes no other arguments. Its settings are environment variables\n"
+    "(FRAKT_FRONTEND, FRAKT_DRIVE_C, ...), explained in 'man frakt' and in the\n"
+    "README.\n"
+    "\n"
+    "Getting around: F10 opens the menu bar; Alt+letter opens the menu of that\n"
+    "letter (Alt+D Datei, Alt+B Bearbeiten), where a letter picks an item; Esc\n"
+    "closes a menu or a box. Alt+D then E (Datei, Programmende) ends frakt.\n";
+
+// Answers the command line. True when frakt is to run; otherwise `status`
+// is what it exits with, and nothing has been drawn.
+bool parse_arguments(int argc, char** argv, int& status) {
+    if (argc <= 1) return true;
+    const std::string first = argv[1];
+    if (argc == 2 && (first == "--help" || first == "-h")) {
+        std::fputs(USAGE, stdout);
+        status = 0;
+    } else if (argc == 2 && first == "--version") {
+        std::printf("frakt %s\n", FRAKT_VERSION);
+        status = 0;
+    } else {
+        const bool known = first == "--help" || first == "-h" || first == "--version";
+        std::fprintf(stderr, "frakt: %s '%s'; see 'frakt --help'\n", known ? "unexpected argument" : "unknown argument",
+                     known ? argv[2] : argv[1]);
+        status = EXIT_SETTINGS;
+    }
+    std::fflush(stdout);
+    return false;
+}
+
+// SIGTERM, SIGINT and SIGHUP: the first asks the program to end at its next
+// poll (frakt then gives the terminal or window back and ends by that
+// signal); a second, if it has not ended yet, ends frakt at once with the
+// command shell's jobs.
+void on_quit_signal(int sig) {
+    if (pc_quit_signal() == 0) {
+        pc_request_quit_for_signal(sig);
+        return;
+    }
+    pc_shell_sessions_end_from_signal();
     std::signal(sig, SIG_DFL);
+    raise(sig);  // delivered when the handler returns
+}
+
+constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_crash_old[NSIG];
+
+// A crash takes the command shell's jobs along, then the previous action
+// (the default, or a sanitizer's report) takes over: a fault happens again
+// when the handler returns, a signal sent from outside is sent again.
+void on_crash(int sig, siginfo_t* info, void*) {
+    pc_shell_sessions_end_from_signal();
+    sigaction(sig, &g_crash_old[sig], nullptr);
+    if (!info || info->si_code <= 0) raise(sig);
+}
+
+void install_signals() {
+    struct sigaction sa {};
+    sigemptyset(&sa.sa_mask);
+    for (int s : QUIT_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sa.sa_flags = SA_RESTART;
+    sa.sa_handler = on_quit_signal;
+    for (int s : QUIT_SIGNALS) sigaction(s, &sa, nullptr);
+    struct sigaction crash {};
+    sigemptyset(&crash.sa_mask);
+    crash.sa_flags = SA_SIGINFO;
+    crash.sa_sigaction = on_crash;
+    for (int s : CRASH_SIGNALS) sigaction(s, &crash, &g_crash_old[s]);
+    // A parent may have left them blocked; frakt's own ending needs them.
+    sigset_t quit;
+    sigemptyset(&quit);
+    for (int s : QUIT_SIGNALS) sigaddset(&quit, s);
+    sigprocmask(SIG_UNBLOCK, &quit, nullptr);
+}
+
+// After a quit signal, frakt ends as that signal's default action would, so
+// that its parent sees why (status 128 + n in a shell).
+[[noreturn]] void end_by_signal(int sig) {
+    std::fflush(nullptr);
+    std::signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    _exit(128 + sig);  // not reached: the default action of these signals ends the process
 }
 
 enum class Choice { Unset, Terminal, Window, Headless };
@@ -64,7 +154,10 @@ std::unique_ptr<FrontEnd> open_frontend(Choice choice, const std::string& script
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    int argument_status = 0;
+    if (!parse_arguments(argc, argv, argument_status)) return argument_status;
+
     PcConfig config;
     std::string error;
     if (!pc_config_from_env(config, error)) return fail(error);
@@ -82,8 +175,8 @@ int main() {
     // Every setting is checked before anything is drawn.
     if (!pc_init(config, error)) return fail(error);
     // Installed before the front end opens, so that a front end with its own
-    // handling of these signals (the terminal's) keeps it.
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) std::signal(sig, on_signal);
+    // handling of these signals (the terminal's) keeps it and hands crashes on.
+    install_signals();
     std::unique_ptr<FrontEnd> frontend = open_frontend(choice, script, error);
     if (!frontend) {
         pc_shutdown();
@@ -111,5 +204,6 @@ int main() {
     pc_set_frontend(nullptr);
     pc_shutdown();
     if (!crash.empty()) std::fprintf(stderr, "frakt: internal error: %s\n", crash.c_str());
+    if (const int sig = pc_quit_signal()) end_by_signal(sig);
     return status;
 }

@@ -50,6 +50,33 @@ uint16_t cell_position(int16_t x, int16_t y) {
     return static_cast<uint16_t>((static_cast<uint8_t>(y) << 8) | static_cast<uint8_t>(x));
 }
 
+// A pixel of the text mode: a block character in the colour, the cursor put
+// back. Kept out of line, so that the graphics pixel, a picture's inner loop,
+// stays a plain call.
+[[gnu::noinline]] void put_cell(int16_t x, int16_t y, int16_t color) {
+    const uint16_t saved = cursor_get();
+    cursor_set(cell_position(x, y));
+    Regs r;
+    r.set_ah(0x09);
+    r.set_al(FULL_BLOCK);
+    r.set_bh(0);
+    r.set_bl(static_cast<uint8_t>(color));
+    r.cx = 1;
+    pc_int(0x10, r);
+    cursor_set(saved);
+}
+
+[[gnu::noinline]] uint8_t get_cell(int16_t x, int16_t y) {
+    const uint16_t saved = cursor_get();
+    cursor_set(cell_position(x, y));
+    Regs r;
+    r.set_ah(0x08);
+    r.set_bh(0);
+    pc_int(0x10, r);
+    cursor_set(saved);
+    return r.ah();
+}
+
 }  // namespace
 
 void gfx_set_mode(int16_t mode) {
@@ -73,16 +100,7 @@ void gfx_reset_mode() {
 
 void gfx_put_pixel(int16_t x, int16_t y, int16_t color) {
     if (text_mode()) {
-        const uint16_t saved = cursor_get();
-        cursor_set(cell_position(x, y));
-        Regs r;
-        r.set_ah(0x09);
-        r.set_al(FULL_BLOCK);
-        r.set_bh(0);
-        r.set_bl(static_cast<uint8_t>(color));
-        r.cx = 1;
-        pc_int(0x10, r);
-        cursor_set(saved);
+        put_cell(x, y, color);
         return;
     }
     Regs r;
@@ -95,16 +113,7 @@ void gfx_put_pixel(int16_t x, int16_t y, int16_t color) {
 }
 
 uint8_t gfx_get_pixel(int16_t x, int16_t y) {
-    if (text_mode()) {
-        const uint16_t saved = cursor_get();
-        cursor_set(cell_position(x, y));
-        Regs r;
-        r.set_ah(0x08);
-        r.set_bh(0);
-        pc_int(0x10, r);
-        cursor_set(saved);
-        return r.ah();
-    }
+    if (text_mode()) return get_cell(x, y);
     Regs r;
     r.set_ah(0x0D);
     r.set_bh(0);

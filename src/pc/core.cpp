@@ -1,9 +1,11 @@
 // Core of the emulated PC: the software-interrupt entry with its call record,
 // setting the machine up, running the program and ending it.
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
 
+#include "pc/exec.h"
 #include "pc/internal.h"
 #include "pc/testing.h"
 
@@ -25,11 +27,43 @@ struct DepthGuard {
     ~DepthGuard() { --g_depth; }
 };
 
+// The record and the hook are set from the test's thread and looked at on
+// every call in the program's. g_watched says, per vector, whether either
+// wants the call, so that the usual call costs one load; the rest is kept
+// under the mutex.
 std::mutex g_record_mutex;
-bool g_recording = false;
+std::atomic<bool> g_watched[256];
+std::atomic<bool> g_recording{false};
 std::vector<PcCall> g_calls;
-PcCallHook g_hook = nullptr;
-void* g_hook_context = nullptr;
+std::atomic<PcCallHook> g_hook{nullptr};
+std::atomic<void*> g_hook_context{nullptr};
+std::atomic<int> g_hook_vector{-1};
+
+// With g_record_mutex held.
+void update_watched() {
+    const bool recording = g_recording.load(std::memory_order_relaxed);
+    const bool hooked = g_hook.load(std::memory_order_relaxed) != nullptr;
+    const int only = g_hook_vector.load(std::memory_order_relaxed);
+    for (int v = 0; v < 256; ++v)
+        g_watched[v].store(recording || (hooked && (only < 0 || only == v)), std::memory_order_release);
+}
+
+// Appends a call to the record; its index, or SIZE_MAX when recording is off.
+std::size_t record_call(uint8_t vector, const Regs& r) {
+    std::lock_guard<std::mutex> lock(g_record_mutex);
+    if (!g_recording.load(std::memory_order_relaxed)) return SIZE_MAX;
+    g_calls.push_back(PcCall{vector, r, r});
+    return g_calls.size() - 1;
+}
+
+void record_answer(std::size_t slot, const Regs& r) {
+    std::lock_guard<std::mutex> lock(g_record_mutex);
+    if (slot < g_calls.size()) g_calls[slot].out = r;
+}
+
+// The first signal that asked the program to end.
+std::atomic<int> g_quit_signal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // Presents now and then while the program draws through the video BIOS, so a
 // long picture shows its progress.
@@ -39,6 +73,53 @@ bool same_word(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
     return *a == *b;
+}
+
+// The services but video, by vector.
+void dispatch(uint8_t vector, Regs& r) {
+    switch (vector) {
+    case 0x16: pc_keyboard_int(r); break;
+    case 0x17: pc_printer_int(r); break;
+    case 0x1A: pc_clock_int(r); break;
+    case 0x21: pc_dos_int(r); break;
+    case 0x33: pc_mouse_int(r); break;
+    default: break;
+    }
+}
+
+// A call answered by its service; outer when the program made it.
+inline void serve(uint8_t vector, Regs& r, bool outer) {
+    // Video first, outside the switch: drawing is most of all calls. The
+    // video BIOS calls no other service and throws nothing, so it needs no
+    // depth count; the count of calls for presenting matters only with a
+    // front end. A picture's pixel then costs no store the next has to wait
+    // for.
+    if (vector == 0x10) {
+        pc_video_int(r);
+        if (outer && g_frontend && (++g_video_calls & 0x3FF) == 0) {
+            DepthGuard guard;
+            pc_present_if_due();
+        }
+        return;
+    }
+    DepthGuard guard;
+    dispatch(vector, r);
+}
+
+// A call of the program's while the hook or the record is on. Whatever the
+// hook itself calls counts as a service's call.
+[[gnu::noinline]] void serve_watched(uint8_t vector, Regs& r) {
+    std::size_t slot = SIZE_MAX;
+    {
+        DepthGuard guard;
+        const PcCallHook hook = g_hook.load(std::memory_order_acquire);
+        const int only = g_hook_vector.load(std::memory_order_relaxed);
+        if (hook && (only < 0 || only == vector))
+            hook(vector, r, g_hook_context.load(std::memory_order_relaxed));
+        if (g_recording.load(std::memory_order_acquire)) slot = record_call(vector, r);
+    }
+    serve(vector, r, true);
+    if (slot != SIZE_MAX) record_answer(slot, r);
 }
 
 }  // namespace
@@ -54,39 +135,18 @@ Regs pc_call(uint8_t vector, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
 }
 
 void pc_int(uint8_t vector, Regs& r) {
-    bool outer = g_depth == 0;
-    DepthGuard guard;
-    std::size_t slot = SIZE_MAX;
-    if (outer) {
-        if (g_hook) g_hook(vector, r, g_hook_context);
-        std::lock_guard<std::mutex> lock(g_record_mutex);
-        if (g_recording) {
-            slot = g_calls.size();
-            g_calls.push_back(PcCall{vector, r, r});
-        }
-    }
-    switch (vector) {
-    case 0x10:
-        pc_video_int(r);
-        if (outer && (++g_video_calls & 0x3FF) == 0) pc_present_if_due();
-        break;
-    case 0x16: pc_keyboard_int(r); break;
-    case 0x17: pc_printer_int(r); break;
-    case 0x1A: pc_clock_int(r); break;
-    case 0x21: pc_dos_int(r); break;
-    case 0x33: pc_mouse_int(r); break;
-    default: break;
-    }
-    if (slot != SIZE_MAX) {
-        std::lock_guard<std::mutex> lock(g_record_mutex);
-        if (slot < g_calls.size()) g_calls[slot].out = r;
-    }
+    const bool outer = g_depth == 0;
+    if (outer && g_watched[vector].load(std::memory_order_acquire))
+        serve_watched(vector, r);
+    else
+        serve(vector, r, outer);
 }
 
 void pc_record_calls(bool on) {
     std::lock_guard<std::mutex> lock(g_record_mutex);
     if (on) g_calls.clear();
-    g_recording = on;
+    g_recording.store(on, std::memory_order_release);
+    update_watched();
 }
 
 std::vector<PcCall> pc_recorded_calls() {
@@ -99,9 +159,12 @@ void pc_clear_calls() {
     g_calls.clear();
 }
 
-void pc_set_call_hook(PcCallHook hook, void* context) {
-    g_hook = hook;
-    g_hook_context = context;
+void pc_set_call_hook(PcCallHook hook, void* context, int vector) {
+    std::lock_guard<std::mutex> lock(g_record_mutex);
+    g_hook_context.store(context, std::memory_order_relaxed);
+    g_hook_vector.store(vector >= 0 && vector < 256 ? vector : -1, std::memory_order_relaxed);
+    g_hook.store(hook, std::memory_order_release);
+    update_watched();
 }
 
 void pc_exit(int status) { throw PcExitSignal{status}; }
@@ -120,6 +183,14 @@ int pc_run(const std::function<void()>& program) {
     pc_input_run_state(false);
     return status;
 }
+
+void pc_request_quit_for_signal(int sig) {
+    int none = 0;
+    g_quit_signal.compare_exchange_strong(none, sig);
+    pc_request_quit();
+}
+
+int pc_quit_signal() { return g_quit_signal.load(); }
 
 const PcConfig& pc_config() { return g_config; }
 
@@ -159,18 +230,22 @@ bool pc_init(const PcConfig& config, std::string& error) {
     pc_input_reset();
     {
         std::lock_guard<std::mutex> lock(g_record_mutex);
-        g_recording = false;
+        g_recording.store(false, std::memory_order_release);
         g_calls.clear();
+        update_watched();
     }
-    g_hook = nullptr;
-    g_hook_context = nullptr;
+    pc_set_call_hook(nullptr, nullptr);
     g_video_calls = 0;
+    g_quit_signal = 0;
     return pc_video_init(config, error) && pc_keyboard_init(config, error) && pc_clock_init(config, error) &&
            pc_mouse_init(config, error) && pc_dos_init(config, error) && pc_env_init(config, error) &&
            pc_printer_init(config, error);
 }
 
-void pc_shutdown() { pc_dos_shutdown(); }
+void pc_shutdown() {
+    pc_dos_shutdown();
+    pc_sessions_finish();
+}
 
 void pc_set_frontend(FrontEnd* frontend) { g_frontend = frontend; }
 FrontEnd* pc_get_frontend() { return g_frontend; }

@@ -4,6 +4,8 @@
 // emulator's. Only files of src/pc and the tests include this.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -57,6 +59,25 @@ struct PcShellResult {
 // the handling of SIGCHLD and SIGPIPE.
 PcShellResult pc_shell_run(const std::string& path, const std::vector<std::string>& argv,
                            const std::vector<std::string>& envp, const std::string& cwd);
+
+// ------------------------------------------------ the shell's session
+// Nothing started from the shell outlives it (exec_session.cpp). The shell is
+// the leader of a session of its own, whose id is its pid.
+// The shell has started: a crash or a signal that ends frakt at once takes
+// its session along.
+void pc_session_begin(pid_t sid);
+// The shell has ended, or is being stopped: every process of its session gets
+// SIGHUP now (and SIGCONT, so that a stopped job sees it), and SIGKILL when
+// it is still there a second later, while the program goes on.
+void pc_session_hang_up(pid_t sid);
+// When the second of a hung-up session is over (steady clock, ms); 0 when
+// the session is done with (nobody was left).
+int64_t pc_session_due_ms(pid_t sid);
+// Kills every process of the session now.
+void pc_session_kill(pid_t sid);
+// Waits for the hung-up sessions (at most until their second is over) and
+// kills what is still there; pc_shutdown calls it.
+void pc_sessions_finish();
 
 // ------------------------------------------------ keyboard and screen maps
 // A terminal colour as the emulator reports it.

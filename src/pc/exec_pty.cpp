@@ -66,24 +66,33 @@ struct Run {
     uint16_t cursor_shape = 0, cursor_pos = 0;
     bool cursor_saved = false;
 
-    // Ends a program that is still running: hangs up its terminal, then
-    // kills it if it does not go.
+    bool session = false;  // the program's session is being watched
+
+    // Ends a program that is still running: hangs up its whole session (the
+    // jobs started from it included), then kills what has not gone when the
+    // second is over.
     void stop() {
         if (pid <= 0 || reaped) return;
-        ::kill(-pid, SIGHUP);
-        ::kill(pid, SIGHUP);
+        if (session) pc_session_hang_up(pid);
+        else ::kill(pid, SIGHUP);
         close_fd(master);
-        for (int i = 0; i < 100 && !reaped; ++i) {
+        const int64_t due = session ? pc_session_due_ms(pid) : int64_t(steady_ms()) + 1000;
+        while (!reaped) {
             pid_t w = ::waitpid(pid, &status, WNOHANG);
-            if (w == pid || (w < 0 && errno != EINTR)) reaped = true;
-            else ::usleep(10000);
+            if (w == pid || (w < 0 && errno != EINTR)) {
+                reaped = true;
+                break;
+            }
+            if (due == 0 || int64_t(steady_ms()) >= due) break;
+            ::usleep(10000);
         }
         if (!reaped) {
-            ::kill(-pid, SIGKILL);
+            if (session) pc_session_kill(pid);
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             reaped = true;
         }
+        session = false;
     }
 
     ~Run() {
@@ -255,6 +264,8 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
         return result;
     }
     result.started = true;
+    pc_session_begin(run.pid);
+    run.session = true;
     run.pidfd = open_pidfd(run.pid);
 
     run.term = shell_term_new();
@@ -287,6 +298,9 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
         pid_t w = ::waitpid(run.pid, &run.status, WNOHANG);
         if (w == run.pid) {
             run.reaped = true;
+            // What it started goes with it.
+            pc_session_hang_up(run.pid);
+            run.session = false;
             if (!hung_up) read_output(run.term, run.master, got_output);  // its last words
             shell_term_show(run.term);
             pc_present_if_due();

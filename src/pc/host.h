@@ -35,7 +35,14 @@ bool pc_config_from_env(PcConfig& config, std::string& error);
 // the adapter set (3 on colour, 7 on monochrome), drives mapped, mouse driver
 // present or absent. Returns false with a message when a setting is unusable.
 bool pc_init(const PcConfig& config, std::string& error);
+// Puts the machine away. Processes the command shell left behind that were
+// hung up less than a second ago get the rest of that second; those still
+// there then are killed. So it may wait up to a second.
 void pc_shutdown();
+// The same for an end that cannot take the normal way (a crash, a second quit
+// signal): every process still in a session of the command shell is hung up
+// and, if still there a second later, killed. Async-signal-safe.
+void pc_shell_sessions_end_from_signal();
 
 // Runs the program's entry function on the calling thread and returns its exit
 // status: 0 when it returns, the status given to pc_exit otherwise.
@@ -120,6 +127,12 @@ void pc_post_inputs(const HostInput* inputs, std::size_t count);
 // Asks the program to end at its next poll, as a Quit input does. Safe to call
 // from a signal handler.
 void pc_request_quit();
+// The same for a signal that asks frakt to end (SIGTERM, SIGINT, SIGHUP): the
+// first such signal is remembered, so that frakt, once it has given the
+// terminal or window back, can end by that signal. Safe to call from a signal
+// handler. pc_quit_signal: that signal, 0 when none came since pc_init.
+void pc_request_quit_for_signal(int sig);
+int pc_quit_signal();
 
 // Driver coordinates of the top-left pixel of a text cell, and of a pixel of
 // the current graphics mode (the driver's virtual screen is 640 wide in the

@@ -20,9 +20,10 @@ std::vector<PcCall> pc_recorded_calls();
 void pc_clear_calls();
 
 // A function called at the start of every software interrupt (in the
-// program's thread), before the service answers. Null removes it.
+// program's thread), before the service answers; given a vector (0-255),
+// of that vector only, and the others cost nothing. Null removes it.
 using PcCallHook = void (*)(uint8_t vector, const Regs& in, void* context);
-void pc_set_call_hook(PcCallHook hook, void* context);
+void pc_set_call_hook(PcCallHook hook, void* context, int vector = -1);
 
 // ------------------------------------------------------------ clock
 void pc_clock_set_ticks(uint32_t ticks);  // manual clock: ticks since midnight

@@ -159,7 +159,29 @@ bool pc_video_init(const PcConfig& config, std::string& error) {
 void pc_video_int(Regs& r) {
     const PcVideoMode* m = g_video.mode;
     if (!m) return;  // before pc_init
-    switch (r.ah()) {
+    // The pixels first and out of the switch: a picture makes tens of
+    // thousands of these calls for every one of the others.
+    const uint8_t function = r.ah();
+    if (function == 0x0C) {
+        if (!m->text && r.cx < m->width && r.dx < m->height) {
+            uint8_t& p = g_video.pixels[static_cast<std::size_t>(r.dx) * m->width + r.cx];
+            const uint8_t v = r.al();
+            if ((v & 0x80) && g_video.pixel_xor)
+                p ^= v & g_video.color_mask;
+            else
+                p = v & g_video.color_mask;
+            ++g_video.generation;
+        }
+        return;
+    }
+    if (function == 0x0D) {
+        if (!m->text && r.cx < m->width && r.dx < m->height)
+            r.set_al(g_video.pixels[static_cast<std::size_t>(r.dx) * m->width + r.cx]);
+        else
+            r.set_al(0);
+        return;
+    }
+    switch (function) {
     case 0x00:
         set_mode(r.al() & 0x7F, !(r.al() & 0x80));
         break;
@@ -192,23 +214,6 @@ void pc_video_int(Regs& r) {
     case 0x0A:
         video_write_char(r, r.ah() == 0x09);
         break;
-    case 0x0C:
-        if (!m->text && r.cx < m->width && r.dx < m->height) {
-            uint8_t& p = g_video.pixels[static_cast<std::size_t>(r.dx) * m->width + r.cx];
-            const uint8_t v = r.al();
-            if ((v & 0x80) && g_video.pixel_xor)
-                p ^= v & g_video.color_mask;
-            else
-                p = v & g_video.color_mask;
-            break;
-        }
-        return;
-    case 0x0D:
-        if (!m->text && r.cx < m->width && r.dx < m->height)
-            r.set_al(g_video.pixels[static_cast<std::size_t>(r.dx) * m->width + r.cx]);
-        else
-            r.set_al(0);
-        return;
     case 0x0E:
         video_teletype(r);
         break;

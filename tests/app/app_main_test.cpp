@@ -9,8 +9,10 @@
 #include "app/mandel.h"
 #include "golden/golden.h"
 #include "harness/harness.h"
+#include "harness/shell_jobs.h"
 #include "menu/menu.h"
 #include "pc/pc.h"
+#include "pc/testing.h"
 
 using frakt_test::Harness;
 
@@ -281,4 +283,51 @@ FRAKT_SCENARIO(App, OnAMonochromeDisplayTheDesktopIsReverseVideo) {
     h.keys("Alt+B e Alt+D e");
     ASSERT_TRUE(h.exited());
     EXPECT_EQ(h.exit_status(), 0);
+}
+
+FRAKT_SCENARIO(App, TheProgramsEndTakesTheShellsJobsAlong) {
+    // Jobs left in the shell, then the program ends within their second, by
+    // "Programmende" or by the fatal-error box (out of memory at the next
+    // menu): when the PC is put away, none of them lives.
+    struct Case {
+        const char* what;
+        std::function<void(Harness&)> end;
+    } cases[] = {
+        {"Programmende", [](Harness& h) { h.keys("Alt+D e"); }},
+        {"fatal error",
+         [](Harness& h) {
+             pc_heap_fail_nth(1);
+             h.keys("Alt+D");
+             EXPECT_TRUE(h.screen_has("Schwerer Laufzeitfehler")) << h.screen_text();
+             h.keys("Esc");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<pid_t> pids;
+        {
+            frakt_test::Options options;
+            options.env["COMSPEC"] = "/bin/sh";
+            options.env["PS1"] = "$ ";
+            Harness h(options);
+            h.start_program();
+            h.keys("Alt+D d Enter");
+            ASSERT_TRUE(h.wait_until([&] { return h.row_text(0).rfind("$ ", 0) == 0; })) << h.screen_text();
+            for (const frakt_test::ShellJob& job : frakt_test::shell_jobs_to_end()) {
+                h.paste(std::string(job.line) + "\r");
+                pid_t pid = 0;
+                ASSERT_TRUE(h.wait_until([&] { return (pid = frakt_test::shell_job_pid(h.c_dir(), job)) != 0; }))
+                    << job.what;
+                pids.push_back(pid);
+            }
+            h.paste("exit\r");
+            ASSERT_TRUE(h.wait_until([&] { return h.row_text(0).find("Datei") != std::string::npos; }))
+                << h.screen_text();
+            c.end(h);
+            ASSERT_TRUE(h.exited());
+        }
+        for (std::size_t i = 0; i < pids.size(); ++i)
+            EXPECT_TRUE(frakt_test::process_gone_within(pids[i], 500)) << frakt_test::shell_jobs_to_end()[i].what;
+        for (pid_t pid : pids) frakt_test::shell_job_cleanup(pid);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -32,43 +33,160 @@ std::vector<int32_t> edge_values() {
     return v;
 }
 
-// The product rule written with the host's 64-bit arithmetic.
-int32_t reference_mul(int32_t a, int32_t b, unsigned shift) {
-    const int64_t p = static_cast<int64_t>(a) * b;
-    uint32_t r = static_cast<uint32_t>(static_cast<uint64_t>(p >> shift));
-    if (p < 0) r |= 0x80000000u;
-    return static_cast<int32_t>(r);
-}
+// The product as an 8086 builds it: sign and magnitude, four 16 x 16 -> 32-bit
+// partial products added into four 16-bit words with every carry, and the
+// two's complement of the whole when exactly one factor is negative.
+namespace oracle {
 
-TEST(FixMul64, MatchesTheHostProductOnEdgesAndRandomValues) {
-    const std::vector<int32_t> edges = edge_values();
-    for (int32_t a : edges)
-        for (int32_t b : edges)
-            ASSERT_EQ(fix_mul64(a, b), static_cast<int64_t>(a) * b) << a << " * " << b;
-
-    std::mt19937 rng(12345);
-    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
-    for (int i = 0; i < 200000; ++i) {
-        const int32_t a = any(rng), b = any(rng);
-        ASSERT_EQ(fix_mul64(a, b), static_cast<int64_t>(a) * b) << a << " * " << b;
+void add_partial(uint16_t w[4], int at, uint32_t value) {
+    uint32_t sum = static_cast<uint32_t>(w[at]) + (value & 0xFFFFu);
+    w[at] = static_cast<uint16_t>(sum);
+    uint32_t carry = (sum >> 16) + (value >> 16);
+    for (int k = at + 1; k < 4 && carry != 0; ++k) {
+        sum = static_cast<uint32_t>(w[k]) + carry;
+        w[k] = static_cast<uint16_t>(sum);
+        carry = sum >> 16;
     }
 }
 
-TEST(FixMul, ShiftsTheProductAndKeepsTheSignOfNegativeProducts) {
+// The 64-bit product as four 16-bit words, lowest first.
+std::array<uint16_t, 4> mul64(int32_t a, int32_t b) {
+    const bool negative = (a < 0) != (b < 0);
+    const uint32_t ma = a < 0 ? 0u - static_cast<uint32_t>(a) : static_cast<uint32_t>(a);
+    const uint32_t mb = b < 0 ? 0u - static_cast<uint32_t>(b) : static_cast<uint32_t>(b);
+    const uint16_t al = static_cast<uint16_t>(ma), ah = static_cast<uint16_t>(ma >> 16);
+    const uint16_t bl = static_cast<uint16_t>(mb), bh = static_cast<uint16_t>(mb >> 16);
+    std::array<uint16_t, 4> w = {0, 0, 0, 0};
+    add_partial(w.data(), 0, static_cast<uint32_t>(al) * bl);
+    add_partial(w.data(), 1, static_cast<uint32_t>(al) * bh);
+    add_partial(w.data(), 1, static_cast<uint32_t>(ah) * bl);
+    add_partial(w.data(), 2, static_cast<uint32_t>(ah) * bh);
+    if (negative) {
+        uint32_t carry = 1;
+        for (auto& word : w) {
+            const uint32_t sum = static_cast<uint32_t>(static_cast<uint16_t>(~word)) + carry;
+            word = static_cast<uint16_t>(sum);
+            carry = sum >> 16;
+        }
+    }
+    return w;
+}
+
+int64_t as_int64(const std::array<uint16_t, 4>& w) {
+    uint64_t bits = 0;
+    for (int k = 3; k >= 0; --k) bits = (bits << 16) | w[k];
+    return static_cast<int64_t>(bits);
+}
+
+// Bits shift .. shift+31 from the words they touch; above word 3 the sign
+// word repeats, and counts past 63 give the sign.
+uint32_t shr64(const std::array<uint16_t, 4>& w, unsigned shift) {
+    const uint16_t sign = (w[3] & 0x8000u) ? 0xFFFFu : 0u;
+    if (shift > 63) return sign ? 0xFFFFFFFFu : 0u;
+    auto word = [&](unsigned k) -> uint32_t { return k < 4 ? w[k] : sign; };
+    const unsigned q = shift / 16, b = shift % 16;
+    uint64_t window = word(q) | (static_cast<uint64_t>(word(q + 1)) << 16) | (static_cast<uint64_t>(word(q + 2)) << 32);
+    return static_cast<uint32_t>(window >> b);
+}
+
+int32_t mul(int32_t a, int32_t b, unsigned shift) {
+    const std::array<uint16_t, 4> w = mul64(a, b);
+    uint32_t r = shr64(w, shift);
+    if (w[3] & 0x8000u) r |= 0x80000000u;
+    return static_cast<int32_t>(r);
+}
+
+// The recurrence step by step on the oracle's products.
+uint16_t iterate(int32_t cx, int32_t cy, uint16_t limit) {
+    uint32_t x = 0, y = 0, xx = 0, yy = 0;
+    uint16_t n = 0;
+    do {
+        y = static_cast<uint32_t>(mul(static_cast<int32_t>(x), static_cast<int32_t>(y), 24)) + static_cast<uint32_t>(cy);
+        x = xx - yy + static_cast<uint32_t>(cx);
+        xx = static_cast<uint32_t>(mul(static_cast<int32_t>(x), static_cast<int32_t>(x), 25));
+        yy = static_cast<uint32_t>(mul(static_cast<int32_t>(y), static_cast<int32_t>(y), 25));
+        ++n;
+        if (static_cast<int32_t>(xx + yy) > 0x08000000) break;
+    } while (n < limit);
+    return n;
+}
+
+}  // namespace oracle
+
+TEST(FixMul64, MatchesThe16BitConstructionOnEdgesAndRandomValues) {
+    // The largest magnitude, whose factors have no positive counterpart.
+    EXPECT_EQ(fix_mul64(INT32_MIN, INT32_MIN), int64_t{1} << 62);
+    EXPECT_EQ(fix_mul64(INT32_MIN, INT32_MAX), -(int64_t{1} << 62) + (int64_t{1} << 31));
     const std::vector<int32_t> edges = edge_values();
+    for (int32_t a : edges)
+        for (int32_t b : edges)
+            ASSERT_EQ(fix_mul64(a, b), oracle::as_int64(oracle::mul64(a, b))) << a << " * " << b;
+
+    std::mt19937 rng(12345);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    for (int i = 0; i < 1000000; ++i) {
+        const int32_t a = any(rng), b = any(rng);
+        ASSERT_EQ(fix_mul64(a, b), oracle::as_int64(oracle::mul64(a, b))) << a << " * " << b;
+    }
+}
+
+TEST(FixMul, MatchesThe16BitConstructionForEveryShift) {
+    // Past the counts the program uses too: the shift of 64 and more acts
+    // like 63, so 70 covers every distinct case.
+    const std::vector<int32_t> edges = edge_values();
+    for (unsigned shift = 0; shift <= 70; ++shift)
+        for (int32_t a : edges)
+            for (int32_t b : edges)
+                ASSERT_EQ(fix_mul(a, b, static_cast<uint16_t>(shift)), oracle::mul(a, b, shift))
+                    << a << " * " << b << " >> " << shift;
+    EXPECT_EQ(fix_mul(-1, 1, 1000), -1);
+    EXPECT_EQ(fix_mul(INT32_MIN, INT32_MIN, 65535), 0);
+}
+
+TEST(FixMul, MatchesThe16BitConstructionOnRandomPairs) {
+    // Full-range factors, where bit 31 is forced and high bits are lost, and
+    // factors of the size the drawing multiplies; the two counts it uses get
+    // the most.
     std::mt19937 rng(777);
     std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
     std::uniform_int_distribution<int32_t> small(-8 * ONE, 8 * ONE);
-    for (unsigned shift = 17; shift <= 31; ++shift) {
-        for (int32_t a : edges)
-            for (int32_t b : edges)
-                ASSERT_EQ(fix_mul(a, b, static_cast<uint16_t>(shift)), reference_mul(a, b, shift))
-                    << a << " * " << b << " >> " << shift;
-        for (int i = 0; i < 20000; ++i) {
+    auto check = [&](unsigned shift, int pairs) {
+        for (int i = 0; i < pairs; ++i) {
             const int32_t a = i % 2 ? any(rng) : small(rng), b = i % 2 ? any(rng) : small(rng);
-            ASSERT_EQ(fix_mul(a, b, static_cast<uint16_t>(shift)), reference_mul(a, b, shift))
+            ASSERT_EQ(fix_mul(a, b, static_cast<uint16_t>(shift)), oracle::mul(a, b, shift))
                 << a << " * " << b << " >> " << shift;
         }
+    };
+    for (unsigned shift = 17; shift <= 31; ++shift) check(shift, 50000);
+    check(24, 1000000);
+    check(25, 1000000);
+}
+
+TEST(FixMul, BitThirtyOneFollowsTheSignOfTheProductWhenTheShiftedValueOverflows) {
+    // Shifted values past 31 bits: a negative product gets bit 31 from its
+    // sign, a positive one keeps the shifted bits.
+    struct Case {
+        int32_t a, b;
+        uint16_t shift;
+    };
+    const Case cases[] = {
+        {INT32_MIN, 0x7FFFFFFF, 17},
+        {INT32_MIN, 0x7FFFFFFF, 24},
+        {INT32_MIN, 0x7FFFFFFF, 25},
+        {-0x7FFFFFFF, 0x7FFFFFFF, 25},
+        {-8 * ONE, 9 * ONE, 25},   // -72.0, just past the range
+        {-3 * ONE, 40 * ONE, 25},  // -120.0
+        {-ONE, 48 * ONE, 24},      // twice -48.0
+        {INT32_MIN, -0x7FFFFFFF, 31},  // positive: stays as shifted
+    };
+    for (const Case& c : cases) {
+        const int64_t p = fix_mul64(c.a, c.b);
+        const int32_t shifted = fix_shr64(p, c.shift);
+        // Each case has bit 31 of the shifted bits clear.
+        ASSERT_GE(shifted, 0) << c.a << " * " << c.b << " >> " << c.shift;
+        const int32_t r = fix_mul(c.a, c.b, c.shift);
+        EXPECT_EQ(r < 0, p < 0) << c.a << " * " << c.b << " >> " << c.shift;
+        EXPECT_EQ(r, oracle::mul(c.a, c.b, c.shift)) << c.a << " * " << c.b << " >> " << c.shift;
     }
 }
 
@@ -92,6 +210,9 @@ TEST(FixMul, KnownValues) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(fix_mul(c.a, c.b, c.shift), c.expected) << c.a << " * " << c.b << " >> " << c.shift;
+    // Usable where a constant is needed.
+    static_assert(fix_mul(fix(-2.0), fix(1.5), 25) == static_cast<int32_t>(0xFA000000));
+    static_assert(fix_mul(-1, 0x01000000, 25) == -1);
 }
 
 TEST(FixShr64, TakesBitsShiftToShiftPlus31) {
@@ -133,6 +254,28 @@ TEST(MandelIterate, CountsAsTheRecurrenceEscapes) {
     };
     ASSERT_EQ(mandel_max_iter, 50);
     for (const Case& c : cases) EXPECT_EQ(mandel_iterate(c.cx, c.cy), c.expected) << c.what;
+}
+
+TEST(MandelIterate, MatchesTheRecurrenceOnThe16BitProducts) {
+    // The drawing's window and a wider one where values leave the Fix25
+    // range and sums wrap, at the start limit and a raised one.
+    struct Area {
+        int32_t x0, y0, step_x, step_y;
+        uint16_t limit;
+    };
+    const Area areas[] = {
+        {-67108864, -40265318, 335544, 402653, 50},
+        {-67108864, -40265318, 335544 * 2, 402653 * 2, 200},
+        {-8 * ONE, -8 * ONE, ONE / 10, ONE / 9, 50},
+    };
+    for (const Area& a : areas) {
+        IterLimit limit(a.limit);
+        for (int j = 0; j < 120; ++j)
+            for (int i = 0; i < 120; ++i) {
+                const int32_t cx = a.x0 + i * a.step_x, cy = a.y0 + j * a.step_y;
+                ASSERT_EQ(mandel_iterate(cx, cy), oracle::iterate(cx, cy, a.limit)) << cx << ", " << cy;
+            }
+    }
 }
 
 TEST(MandelIterate, FollowsTheLimit) {

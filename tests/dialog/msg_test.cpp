@@ -177,6 +177,9 @@ struct ColourCase {
     int kind;
     uint8_t bar, button, text, frame;
 };
+// Printed by its name, not its address, so that the listed tests stay the
+// same from run to run.
+static void PrintTo(const ColourCase* c, std::ostream* os) { *os << c->name; }
 const ColourCase COLOURS[] = {
     {"colour_kind0", PcAdapter::Color, 0, 0x0C, 0x17, 0x17, 0x17},
     {"colour_kind1", PcAdapter::Color, 1, 0x30, 0x30, 0x30, 0x17},
@@ -227,6 +230,9 @@ struct KeyCase {
     const char* key;
     int16_t result;  // 0: ignored, the box stays
 };
+// Printed by its name, not its address, so that the listed tests stay the
+// same from run to run.
+static void PrintTo(const KeyCase* c, std::ostream* os) { *os << c->name; }
 const KeyCase KEYS[] = {
     {"EnterWithEnter", MSG_ENTER | MSG_ESC, "Enter", 1},
     {"EscWithEsc", MSG_ENTER | MSG_ESC, "Esc", 2},
@@ -283,6 +289,9 @@ struct ClickCase {
     int col, row;
     int16_t result;  // 0: ignored
 };
+// Printed by its name, not its address, so that the listed tests stay the
+// same from run to run.
+static void PrintTo(const ClickCase* c, std::ostream* os) { *os << c->name; }
 // One button: the save error box, label in columns 39..55 of row 17. Two
 // buttons: x = 20, Enter in 22..38, Esc in 41..57.
 const ClickCase CLICKS[] = {

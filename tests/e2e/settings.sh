@@ -34,9 +34,4 @@ if [ "$rc" -ne 0 ]; then echo "FAIL: scripted headless run gave status $rc"; fai
 lines=$(wc -l <"$out")
 if [ "$lines" -ne 25 ]; then echo "FAIL: headless printed $lines lines, expected 25"; fail=1; fi
 
-# Arguments are ignored.
-FRAKT_FRONTEND=headless timeout 60 "$frakt" --bogus-argument >/dev/null </dev/null
-rc=$?
-if [ "$rc" -ne 0 ]; then echo "FAIL: an argument changed the exit status to $rc"; fail=1; fi
-
 exit $fail

@@ -43,6 +43,9 @@ struct EventCase {
     std::function<void(Harness&)> input;
     std::vector<std::string> expected;
 };
+// Printed by its name, not its address, so that the listed tests stay the
+// same from run to run.
+static void PrintTo(const EventCase* c, std::ostream* os) { *os << c->name; }
 
 const EventCase EVENT_CASES[] = {
     {"AltAlone", true, [](Harness& h) { h.key("Alt"); }, {"alt-down", "alt-up"}},

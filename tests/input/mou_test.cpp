@@ -35,6 +35,9 @@ struct MouCase {
     int result;
     std::vector<uint16_t> functions;
 };
+// Printed by its name, not its address, so that the listed tests stay the
+// same from run to run.
+static void PrintTo(const MouCase* c, std::ostream* os) { *os << c->name; }
 
 const MouCase MOU_CASES[] = {
     {"HideWhenHidden", [] { return mou_hide(); }, 0, {}},

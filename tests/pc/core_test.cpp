@@ -98,6 +98,27 @@ TEST_F(CoreTest, HookSeesEachCallBeforeTheServiceAnswers) {
     EXPECT_EQ(seen.calls, (std::vector<std::pair<uint8_t, uint16_t>>{{0x16, 0x0200}, {0x33, 0x0003}}));
 }
 
+TEST_F(CoreTest, HookForOneVectorSeesOnlyItsCallsAndTheRecordStillAll) {
+    struct Seen {
+        std::vector<std::pair<uint8_t, uint16_t>> calls;
+    } seen;
+    pc_set_call_hook(
+        [](uint8_t v, const Regs& in, void* ctx) { static_cast<Seen*>(ctx)->calls.push_back({v, in.ax}); }, &seen, 0x33);
+    pc_record_calls(true);
+    call(0x16, 0x0200);
+    call(0x33, 0x0003);
+    call(0x10, 0x0F00);
+    pc_record_calls(false);
+    call(0x16, 0x0200);
+    call(0x33, 0x0000);
+    pc_set_call_hook(nullptr, nullptr);
+    call(0x33, 0x0003);
+    EXPECT_EQ(seen.calls, (std::vector<std::pair<uint8_t, uint16_t>>{{0x33, 0x0003}, {0x33, 0x0000}}));
+    std::vector<uint8_t> recorded;
+    for (const PcCall& c : pc_recorded_calls()) recorded.push_back(c.vector);
+    EXPECT_EQ(recorded, (std::vector<uint8_t>{0x16, 0x33, 0x10}));
+}
+
 TEST_F(CoreTest, RunReturnsTheStatusOfPcExitOrZero) {
     EXPECT_EQ(pc_run([] {}), 0);
     EXPECT_EQ(pc_run([] { pc_exit(7); }), 7);

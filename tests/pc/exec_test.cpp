@@ -13,6 +13,7 @@
 #include <string>
 
 #include "harness/harness.h"
+#include "harness/shell_jobs.h"
 #include "pc/internal.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
@@ -384,4 +385,63 @@ FRAKT_SCENARIO(Shell, ClosingThePcEndsTheShell) {
         EXPECT_GT(result, 128) << c.line;  // ended by a signal
         EXPECT_TRUE(no_children_left()) << c.line;
     }
+}
+
+namespace {
+
+// Starts the jobs in an interactive shell and waits until each has told its
+// pid; the pids in the order of the jobs.
+std::vector<pid_t> start_jobs(Harness& h, const std::vector<frakt_test::ShellJob>& jobs) {
+    std::vector<pid_t> pids;
+    for (const frakt_test::ShellJob& job : jobs) {
+        h.paste(std::string(job.line) + "\r");
+        pid_t pid = 0;
+        h.wait_until([&] { return (pid = frakt_test::shell_job_pid(h.c_dir(), job)) != 0; });
+        EXPECT_NE(pid, 0) << job.what << "\n" << h.screen_text();
+        pids.push_back(pid);
+    }
+    return pids;
+}
+
+}  // namespace
+
+FRAKT_SCENARIO(Shell, LeavingTheShellEndsTheJobsStartedInIt) {
+    Harness h(shell_options());
+    int result = -2;
+    h.start([&] { result = pc_system("command"); });
+    ASSERT_TRUE(h.wait_until([&] { return rtrim(h.row_text(0)) == "$"; })) << h.screen_text();
+    std::vector<frakt_test::ShellJob> jobs = frakt_test::shell_jobs_to_end();
+    jobs.push_back(frakt_test::shell_job_own_session());
+    const std::vector<pid_t> pids = start_jobs(h, jobs);
+    for (std::size_t i = 0; i < jobs.size(); ++i) ASSERT_TRUE(frakt_test::process_alive(pids[i])) << jobs[i].what;
+
+    h.paste("exit\r");
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
+    EXPECT_EQ(result, 0);
+    // The program goes on at once; the jobs that ignore the hang-up get their
+    // second meanwhile.
+    EXPECT_TRUE(frakt_test::process_alive(pids[1])) << "the shell's end waited for the kill";
+    for (std::size_t i = 0; i + 1 < jobs.size(); ++i)
+        EXPECT_TRUE(frakt_test::process_gone_within(pids[i], 5000)) << jobs[i].what;
+    EXPECT_TRUE(frakt_test::process_alive(pids.back())) << jobs.back().what;
+    for (pid_t pid : pids) frakt_test::shell_job_cleanup(pid);
+}
+
+FRAKT_SCENARIO(Shell, ClosingThePcEndsTheJobsOfTheShellWithIt) {
+    // Quit while the shell runs: the shell and its jobs are hung up, and the
+    // end of the PC kills those that do not go, before it returns.
+    std::vector<pid_t> pids;
+    {
+        Harness h(shell_options());
+        h.start([&] { pc_system("command"); });
+        ASSERT_TRUE(h.wait_until([&] { return rtrim(h.row_text(0)) == "$"; })) << h.screen_text();
+        pids = start_jobs(h, frakt_test::shell_jobs_to_end());
+        HostInput quit;
+        quit.kind = HostInput::Quit;
+        h.post(quit);
+        ASSERT_TRUE(h.wait_until([&] { return h.done(); }, 5000));
+    }
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        EXPECT_TRUE(frakt_test::process_gone_within(pids[i], 500)) << frakt_test::shell_jobs_to_end()[i].what;
+    for (pid_t pid : pids) frakt_test::shell_job_cleanup(pid);
 }

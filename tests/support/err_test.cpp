@@ -42,6 +42,9 @@ struct DiskCase {
     std::vector<std::string> keys;  // answered box after box
     int boxes;                      // boxes shown in all
 };
+// Printed by its name, not its address, so that the listed tests stay the
+// same from run to run.
+static void PrintTo(const DiskCase* c, std::ostream* os) { *os << c->name; }
 const DiskCase DISK_CASES[] = {
     {"AGiveUp", 'A', {"Esc"}, 1},
     {"BGiveUp", 'B', {"Esc"}, 1},
@@ -234,6 +237,9 @@ struct FatalCase {
     const char* name;
     bool click;
 };
+// Printed by its name, not its address, so that the listed tests stay the
+// same from run to run.
+static void PrintTo(const FatalCase* c, std::ostream* os) { *os << c->name; }
 const FatalCase FATAL_CASES[] = {{"EscKey", false}, {"EscButton", true}};
 const FatalCase* g_fatal = nullptr;
 

@@ -4,13 +4,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <random>
+#include <thread>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -31,7 +37,7 @@ std::string tool() {
 
 struct Result {
     int status = -1;
-    std::string err;
+    std::string err, out;
 };
 
 // A fresh folder for one test, removed afterwards.
@@ -72,7 +78,8 @@ Result run(const std::vector<std::string>& args, const fs::path& err_file) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const fs::path out_file = err_file.string() + ".out";
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -83,11 +90,13 @@ Result run(const std::vector<std::string>& args, const fs::path& err_file) {
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    std::ifstream in(err_file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    fs::remove(err_file);
+    for (auto [file, text] : {std::pair{err_file, &r.err}, std::pair{out_file, &r.out}}) {
+        std::ifstream in(file);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        *text = ss.str();
+        fs::remove(file);
+    }
     return r;
 }
 
@@ -305,12 +314,157 @@ TEST(FraktPng, OutputThatCannotBeWrittenFailsWithoutLeftovers) {
 
 TEST(FraktPng, WrongArgumentsShowTheUsage) {
     Folder d;
-    for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                 std::vector<std::string>{"a.dat", "b.png", "c"},
-                                                 std::vector<std::string>{""}}) {
+    d.write("a.dat", picture(19, 320 * 200, 320));
+    const std::string a = (d / "a.dat").string();
+    const std::vector<std::string> cases[] = {
+        {}, {"a.dat", "b.png", "c"}, {""}, {"--square"}, {"--square", a}, {"--square", "0", a},
+        {"--square", "4097", a}, {"--square", "12x", a}, {"--square", "-3", a}, {"--square", "16"},
+        {"--square", "16", a, "b.png", "c"}, {"--version", a}, {"--bogus", a}, {"-x"},
+    };
+    for (const std::vector<std::string>& args : cases) {
         Result r = run(args, d / "err");
-        EXPECT_EQ(r.status, 2) << args.size();
-        EXPECT_NE(r.err.find("usage: frakt-png"), std::string::npos) << r.err;
+        std::string shown;
+        for (const std::string& s : args) shown += "[" + s + "]";
+        EXPECT_EQ(r.status, 2) << shown;
+        EXPECT_NE(r.err.find("usage: frakt-png"), std::string::npos) << shown << ": " << r.err;
+        EXPECT_EQ(r.out, "") << shown;
     }
-    EXPECT_EQ(run({"--help"}, d / "err").status, 0);
+    EXPECT_EQ(d.names(), (std::set<std::string>{"a.dat"}));
+    for (const char* help : {"--help", "-h"}) {
+        Result r = run({help}, d / "err");
+        EXPECT_EQ(r.status, 0) << help;
+        EXPECT_NE(r.out.find("usage: frakt-png"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("--square"), std::string::npos) << r.out;
+    }
+}
+
+TEST(FraktPng, VersionIsTheProjectsVersion) {
+    Folder d;
+    Result r = run({"--version"}, d / "err");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, std::string("frakt-png ") + FRAKT_VERSION + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// --square cuts the middle of the picture as the monitor showed it: for the
+// 4:3 modes the full height and the middle three quarters of the width.
+TEST(FraktPng, SquareIsTheMiddleOfThePictureAsShownScaled) {
+    struct Case {
+        uint8_t mode;
+        int width, height, side;
+    };
+    const Case cases[] = {{19, 320, 200, 48}, {19, 320, 200, 256}, {18, 640, 480, 48}, {14, 640, 200, 10}};
+    for (const Case& c : cases) {
+        Folder d;
+        // Colour 1 left of the middle square, 2 inside it, 3 right of it;
+        // colour 4 in the top row (the square reaches the top edge).
+        std::vector<uint8_t> b = {c.mode};
+        const int left = (c.width - c.width * 3 / 4) / 2, right = left + c.width * 3 / 4;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) b.push_back(y == 0 ? 4 : x < left ? 1 : x < right ? 2 : 3);
+        d.write("p.dat", b);
+        Result r = run({"--square", std::to_string(c.side), (d / "p.dat").string(), (d / "q.png").string()},
+                       d / "err");
+        ASSERT_EQ(r.status, 0) << r.err;
+        Image img = read_png(d / "q.png");
+        ASSERT_TRUE(img.ok);
+        EXPECT_EQ(img.width, c.side);
+        EXPECT_EQ(img.height, c.side);
+        const uint32_t inside = palette_rgb(c.mode, 2);
+        int bad = 0;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                // The top row mixes colour 4 in; every other pixel is
+                // entirely inside the middle square.
+                if (y * c.height >= c.side && img.at(x, y) != inside && ++bad < 4)
+                    ADD_FAILURE() << "mode " << int(c.mode) << " side " << c.side << " pixel " << x << "," << y;
+            }
+        EXPECT_EQ(bad, 0);
+        EXPECT_NE(img.at(c.side / 2, 0), inside) << "the top row is not in the square";
+    }
+}
+
+// Each pixel of a small square is the average of what it covers: a fine
+// pattern of two colours becomes their mean, not one of them.
+TEST(FraktPng, SmallSquareAveragesWhatEachPixelCovers) {
+    Folder d;
+    std::vector<uint8_t> b = {19};
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) b.push_back((x + y) % 2 ? 15 : 0);  // white and black
+    d.write("p.dat", b);
+    Result r = run({"--square", "20", (d / "p.dat").string()}, d / "err");
+    ASSERT_EQ(r.status, 0) << r.err;
+    Image img = read_png(d / "p.png");
+    ASSERT_TRUE(img.ok);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const uint32_t c = img.at(x, y);
+            const int red = int(c >> 16);
+            ASSERT_NEAR(red, 0x80, 3) << x << "," << y;
+            ASSERT_EQ(c, uint32_t(red) * 0x010101u) << "grey";
+        }
+}
+
+TEST(FraktPng, SigtermAtAnyMomentLeavesNoTemporaryFile) {
+    // frakt-png is ended by SIGTERM over and over: as soon as its temporary
+    // file appears (the moment it was created), or after a random short time.
+    // Every run ends with the picture written whole or with nothing; no
+    // temporary file is ever left.
+    Folder d;
+    d.write("bild.dat", picture(19, 320 * 200, 320));
+    const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(inotify, 0);
+    ASSERT_GE(inotify_add_watch(inotify, d.dir.c_str(), IN_CREATE), 0);
+    std::mt19937 random(12345);
+    const int runs = 400;
+    int killed = 0, left_over = 0;
+    for (int i = 0; i < runs; ++i) {
+        const std::string out = (d / ("bild" + std::to_string(i) + ".png")).string();
+        std::vector<std::string> all = {tool(), (d / "bild.dat").string(), out};
+        std::vector<char*> argv;
+        for (auto& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        if (i % 2 == 0) {
+            // At the creation of the temporary file.
+            struct pollfd p = {inotify, POLLIN, 0};
+            for (int waited = 0; waited < 2000; ++waited) {
+                if (poll(&p, 1, 1) > 0) break;
+                if (waitpid(pid, nullptr, WNOHANG | WNOWAIT) == pid) break;
+            }
+        } else {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        }
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        char events[4096];
+        while (read(inotify, events, sizeof events) > 0) {
+        }
+        if (WIFSIGNALED(status)) {
+            EXPECT_EQ(WTERMSIG(status), SIGTERM);
+            ++killed;
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << i << ": status " << status;
+        }
+        // Stopped after the picture got its name, it is there whole.
+        if (fs::exists(out) || !WIFSIGNALED(status)) {
+            EXPECT_TRUE(read_png(out).ok) << "run " << i << ": not whole";
+        }
+        fs::remove(out);
+        for (const std::string& name : d.names()) {
+            if (name.rfind(".frakt-png", 0) == 0) {
+                ++left_over;
+                fs::remove(d / name);
+            }
+        }
+    }
+    close(inotify);
+    EXPECT_EQ(left_over, 0) << "temporary files left by " << left_over << " of " << runs << " runs";
+    EXPECT_GT(killed, runs / 4) << "the signal came too late to test anything";
 }

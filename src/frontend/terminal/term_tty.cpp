@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+#include "pc/host.h"
+
 namespace {
 
 constexpr std::size_t BUF = 2048;
@@ -115,11 +117,15 @@ void on_quit(int sig) {
     const sig_atomic_t seen = g_quit_signals;
     g_quit_signals = seen + 1;
     if (seen == 0) {
+        // Remembered, so that frakt ends by this signal once it has given
+        // the terminal back.
+        pc_request_quit_for_signal(sig);
         notify(TERM_NOTIFY_QUIT);
         return;
     }
     const int saved = errno;
     restore_once(sig == SIGHUP ? 0 : 100);
+    pc_shell_sessions_end_from_signal();
     set_default_and_raise(sig);
     errno = saved;
 }

@@ -26,10 +26,12 @@ enum : char {
 void term_tty_attach(int fd, const struct termios& saved, const struct termios& raw, int notify_fd);
 void term_tty_detach();
 
-// Installs the handlers. A second SIGINT/SIGTERM/SIGHUP, and SIGQUIT and
-// SIGPIPE, restore and end at once; crash signals restore and then take their
-// previous action; SIGTSTP restores and stops, SIGCONT sets the terminal up
-// again.
+// Installs the handlers. The first SIGINT/SIGTERM/SIGHUP is handed to the PC
+// (pc_request_quit_for_signal: the program ends at its next poll, and frakt
+// then by that signal); a second one restores, takes the command shell's
+// jobs along and ends at once; SIGQUIT and SIGPIPE restore and end at once;
+// crash signals restore and then take their previous action; SIGTSTP
+// restores and stops, SIGCONT sets the terminal up again.
 void term_signals_install();
 
 // The bytes the restore writes: `off` first (reporting off, so that nothing

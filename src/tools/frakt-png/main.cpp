@@ -1,8 +1,10 @@
-// frakt-png PICTURE [OUT.png]: turns a picture file of frakt (one mode byte,
-// then one colour byte per pixel, row by row) into a PNG with the colours the
-// PC shows in that mode, at the mode's size. OUT defaults to the picture's
-// name with the extension .png. An existing file is never replaced, and a
-// failed run leaves no output behind.
+// frakt-png [--square N] PICTURE [OUT.png]: turns a picture file of frakt
+// (one mode byte, then one colour byte per pixel, row by row) into a PNG with
+// the colours the PC shows in that mode, at the mode's size, or with --square
+// as an N × N cut from the middle of the picture as its monitor showed it
+// (the icons are made so). OUT defaults to the picture's name with the
+// extension .png. An existing file is never replaced, and a failed run leaves
+// no output behind.
 //
 // Exit status: 0 done (a short picture is drawn as far as it goes, with a
 // warning), 1 the picture or the output was unusable, 2 wrong arguments.
@@ -17,6 +19,7 @@
 #include "new_file.h"
 #include "pc/video.h"
 #include "png_out.h"
+#include "square.h"
 
 namespace {
 
@@ -29,11 +32,24 @@ constexpr const char* PICTURE_MODE_LIST = "13, 14, 16, 18 or 19";
 
 int usage(std::FILE* to, int status) {
     std::fprintf(to,
-                 "usage: frakt-png PICTURE [OUT.png]\n"
+                 "usage: frakt-png [--square N] PICTURE [OUT.png]\n"
+                 "       frakt-png --help | --version\n"
                  "Turns a picture file of frakt (modes %s) into a PNG image.\n"
-                 "OUT.png defaults to PICTURE with the extension .png; it must not exist yet.\n",
-                 PICTURE_MODE_LIST);
+                 "OUT.png defaults to PICTURE with the extension .png; it must not exist yet.\n"
+                 "--square N: an N x N picture (1 to %d) of the middle of the picture as shown.\n"
+                 "See frakt-png(1).\n",
+                 PICTURE_MODE_LIST, SQUARE_MAX);
     return status;
+}
+
+// A whole decimal number from 1 to SQUARE_MAX, else 0.
+int square_side(const char* text) {
+    int n = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9' || c - text > 4) return 0;
+        n = n * 10 + (*c - '0');
+    }
+    return n <= SQUARE_MAX ? n : 0;
 }
 
 int fail(const std::string& message) {
@@ -87,9 +103,29 @@ bool read_head(const std::string& path, std::size_t limit, std::vector<uint8_t>&
 
 int main(int argc, char** argv) {
     if (argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help"))) return usage(stdout, 0);
-    if (argc < 2 || argc > 3 || !*argv[1] || (argc == 3 && !*argv[2])) return usage(stderr, EXIT_USAGE);
-    const std::string input = argv[1];
-    const std::string output = argc == 3 ? argv[2] : default_output(input);
+    if (argc == 2 && !std::strcmp(argv[1], "--version")) {
+        std::printf("frakt-png %s\n", FRAKT_VERSION);
+        return 0;
+    }
+    int square = 0;
+    char** args = argv + 1;
+    int count = argc - 1;
+    if (count >= 1 && !std::strcmp(args[0], "--square")) {
+        if (count < 2 || !(square = square_side(args[1]))) {
+            std::fprintf(stderr, "frakt-png: --square takes a side of 1 to %d pixels\n", SQUARE_MAX);
+            return usage(stderr, EXIT_USAGE);
+        }
+        args += 2;
+        count -= 2;
+    }
+    if (count < 1 || count > 2 || !*args[0] || (count == 2 && !*args[1])) return usage(stderr, EXIT_USAGE);
+    // A picture whose name begins with a dash is given as ./-name.
+    if (args[0][0] == '-') {
+        std::fprintf(stderr, "frakt-png: unknown option %s\n", args[0]);
+        return usage(stderr, EXIT_USAGE);
+    }
+    const std::string input = args[0];
+    const std::string output = count == 2 ? args[1] : default_output(input);
 
     // One byte more than the largest picture, to notice a file that is longer.
     const std::size_t largest = 1 + 640 * 480;
@@ -131,6 +167,8 @@ int main(int argc, char** argv) {
     picture.colors = colors;
     picture.display_w = 4;
     picture.display_h = 3;
+    std::vector<uint8_t> square_rgb;
+    if (square) picture = square_picture(picture, square, square_rgb);
 
     NewFile out;
     if (!new_file_begin(out, output, error)) return fail(error);

@@ -16,20 +16,31 @@ namespace {
 // the tool is interrupted.
 char g_temp[4096];
 
+const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
 void on_signal(int sig) {
     if (g_temp[0]) unlink(g_temp);
     signal(sig, SIG_DFL);
     raise(sig);
 }
 
-void watch_signals(const std::string& temp) {
-    if (temp.size() < sizeof g_temp) {
-        std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
-    } else {
-        g_temp[0] = 0;
-    }
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) signal(sig, on_signal);
+// The handler is in place before the file exists, and the signals wait while
+// the file is created and its name recorded, or renamed and its name
+// forgotten: whenever one comes, the handler knows the file there is.
+void install_handler() {
+    for (int sig : QUIT_SIGNALS) signal(sig, on_signal);
 }
+
+struct QuitSignalsHeld {
+    sigset_t was;
+    QuitSignalsHeld() {
+        sigset_t quit;
+        sigemptyset(&quit);
+        for (int sig : QUIT_SIGNALS) sigaddset(&quit, sig);
+        sigprocmask(SIG_BLOCK, &quit, &was);
+    }
+    ~QuitSignalsHeld() { sigprocmask(SIG_SETMASK, &was, nullptr); }
+};
 
 void forget_temp() { g_temp[0] = 0; }
 
@@ -78,12 +89,23 @@ bool new_file_begin(NewFile& file, const std::string& path, std::string& error) 
         return false;
     }
     std::string temp = folder_of(path) + "/.frakt-png-XXXXXX";
-    int fd = mkstemp(temp.data());
+    install_handler();
+    if (temp.size() >= sizeof g_temp) {
+        error = "cannot write " + path + ": " + why(ENAMETOOLONG);
+        return false;
+    }
+    int fd;
+    {
+        QuitSignalsHeld held;
+        std::memcpy(g_temp, temp.c_str(), temp.size() + 1);
+        fd = mkstemp(g_temp);
+        if (fd >= 0) temp = g_temp;
+        else forget_temp();
+    }
     if (fd < 0) {
         error = "cannot write " + path + ": " + why(errno);
         return false;
     }
-    watch_signals(temp);
     // mkstemp makes the file private; the picture gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
@@ -110,15 +132,17 @@ bool new_file_commit(NewFile& file, std::string& error) {
     if (!err && fsync(fileno(file.stream)) != 0 && errno != EINVAL) err = errno;
     if (std::fclose(file.stream) != 0 && !err) err = errno ? errno : EIO;
     file.stream = nullptr;
-    if (!err) err = rename_no_replace(file.temp.c_str(), file.path.c_str());
-    if (err) {
-        unlink(file.temp.c_str());
+    {
+        QuitSignalsHeld held;
+        if (!err) err = rename_no_replace(file.temp.c_str(), file.path.c_str());
+        if (err) unlink(file.temp.c_str());
         forget_temp();
+    }
+    if (err) {
         error = err == EEXIST ? file.path + " exists already; it is not replaced"
                               : "cannot write " + file.path + ": " + why(err);
         return false;
     }
-    forget_temp();
     return true;
 }
 

@@ -36,10 +36,11 @@ bool write_png(std::FILE* stream, const PngPicture& p, png_bytep* rows, png_colo
         return false;
     }
     png_init_io(png, stream);
-    const int depth = p.colors <= 16 ? 4 : 8;
-    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), depth, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, palette, p.colors);
+    const int depth = !p.rgb && p.colors <= 16 ? 4 : 8;
+    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), depth,
+                 p.rgb ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!p.rgb) png_set_PLTE(png, info, palette, p.colors);
     if (p.display_w > 0 && p.display_h > 0) {
         // Pixels per unit in each direction, so that width : height on the
         // display is display_w : display_h.
@@ -59,15 +60,17 @@ bool write_png(std::FILE* stream, const PngPicture& p, png_bytep* rows, png_colo
 }  // namespace
 
 bool png_out_write(std::FILE* stream, const PngPicture& p, std::string& error) {
-    if (p.width <= 0 || p.height <= 0 || !p.indexes || !p.palette || p.colors < 2 || p.colors > 256) {
+    const bool indexed = p.indexes && p.palette && p.colors >= 2 && p.colors <= 256;
+    if (p.width <= 0 || p.height <= 0 || (!p.rgb && !indexed)) {
         error = "nothing to write";
         return false;
     }
-    std::vector<png_color> palette(std::size_t(p.colors));
-    for (int i = 0; i < p.colors; ++i) palette[std::size_t(i)] = {p.palette[i][0], p.palette[i][1], p.palette[i][2]};
+    std::vector<png_color> palette(p.rgb ? 0 : std::size_t(p.colors));
+    for (std::size_t i = 0; i < palette.size(); ++i) palette[i] = {p.palette[i][0], p.palette[i][1], p.palette[i][2]};
     std::vector<png_bytep> rows(std::size_t(p.height));
+    const std::size_t row_bytes = std::size_t(p.width) * (p.rgb ? 3 : 1);
     for (int y = 0; y < p.height; ++y)
-        rows[std::size_t(y)] = const_cast<png_bytep>(p.indexes + std::size_t(y) * std::size_t(p.width));
+        rows[std::size_t(y)] = const_cast<png_bytep>((p.rgb ? p.rgb : p.indexes) + std::size_t(y) * row_bytes);
     Failure failure{};
     if (!write_png(stream, p, rows.data(), palette.data(), failure)) {
         error = failure.message[0] ? failure.message : "out of memory";

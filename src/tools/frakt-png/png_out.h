@@ -1,4 +1,4 @@
-// Writes a palette picture as a PNG file.
+// Writes a palette or a true-colour picture as a PNG file.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,8 @@ struct PngPicture {
     const uint8_t* indexes = nullptr;      // width × height palette indexes, row by row
     const uint8_t (*palette)[3] = nullptr; // `colors` entries of 8-bit R, G, B
     int colors = 0;                        // 2 to 256; 16 or fewer are stored in 4 bits
+    // Instead of indexes and palette: width × height pixels of 8-bit R, G, B.
+    const uint8_t* rgb = nullptr;
     // The shape the picture had on its monitor (4:3), stored as the pixels'
     // aspect ratio; 0: square pixels.
     int display_w = 0, display_h = 0;

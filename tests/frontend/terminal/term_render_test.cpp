@@ -2,6 +2,8 @@
 // compared cell by cell with the PC screen it stands for.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 #include "frontend/terminal/term_render.h"
@@ -56,6 +58,8 @@ struct ModeCase {
     TermColorMode mode;
     bool palette;  // 16 colours with the palette set to the CGA colours
 };
+// Printed by its name, so that the listed tests stay the same from run to run.
+static void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
 const ModeCase MODES[] = {
     {"direct", TermColorMode::Direct, false},
     {"ansi16_palette", TermColorMode::Ansi16, true},

@@ -31,8 +31,8 @@ foreach(layer IN ITEMS app menu dialog window screen input support pc base)
   file(GLOB layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
   list(APPEND web_sources ${layer_sources})
 endforeach()
-# The shell in a pseudo-terminal needs fork, ptys and libvterm.
-list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec_(pty|vterm)\\.cpp$")
+# The shell in a pseudo-terminal needs fork, ptys, libvterm and /proc.
+list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec_(pty|vterm|session)\\.cpp$")
 file(GLOB web_frontend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/web/*.cpp)
 list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_frame.cpp ${FRAKT_FONT_HEADER})
 

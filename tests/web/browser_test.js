@@ -310,6 +310,15 @@ async function main() {
     for (const f of ['index.html', 'frakt.js', 'frakt.wasm']) total += zlib.gzipSync(fs.readFileSync(path.join(siteDir, f)), {level: 9}).length;
     check(total < 1024 * 1024, `the page downloads ${(total / 1024).toFixed(0)} KiB gzip-compressed (limit 1 MiB)`);
 
+    // A second page while the first keeps C:: a line, and C: in memory.
+    const second = await browser.newPage();
+    await startPage(second, url);
+    check(/another tab/.test(await second.eval('document.getElementById("status").textContent')) &&
+          await second.eval('frakt.memoryOnly'), 'a second page says that the first keeps C: and runs with C: in memory');
+    await expectFrame(second, 'desktop');
+    await browser.send('Target.closeTarget', {targetId: second.targetId});
+    await browser.send('Target.closeTarget', {targetId: page.targetId});
+
     // Without IndexedDB, and with the storage full: a line, and C: in memory.
     const noDb = await browser.newPage();
     await noDb.send('Page.addScriptToEvaluateOnNewDocument',

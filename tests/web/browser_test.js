@@ -327,6 +327,9 @@ async function main() {
     check(/memory only/.test(await noDb.eval('document.getElementById("status").textContent')),
           'without IndexedDB the page says that C: lives in memory');
     await expectFrame(noDb, 'desktop');
+    await keyEvent(noDb, 'keyDown', ALT, 1);
+    await keyEvent(noDb, 'keyUp', ALT, 0);
+    await expectFrame(noDb, 'altalone');
     const full = await browser.newPage();
     await full.send('Page.addScriptToEvaluateOnNewDocument', {source:
       'IDBObjectStore.prototype.put = function () { throw new DOMException("quota", "QuotaExceededError"); };'});

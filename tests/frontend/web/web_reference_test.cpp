@@ -1,7 +1,7 @@
 // The frames the browser test compares the page with, drawn by the window
 // front end's renderer from the same screens: the desktop, an open pull-down,
 // the test picture, the drawn picture and the picture loaded again after a
-// save, the German letters in the save dialog, a click on the menu bar, and
+// save, the German letters in the save dialog, Alt alone, a click on the menu bar, and
 // the shell's confirmation box without a command processor. With FRAKT_WEB_FRAMES set to a folder, each frame is written there as
 // a binary PPM (NAME.ppm), blinking phases both on, as the page shows them
 // with its blinking frozen.
@@ -77,6 +77,14 @@ FRAKT_SCENARIO(WebReference, FramesOfTheBrowserTest) {
     h.key("Enter");
     ASSERT_EQ(h.video_mode(), 19);
     frame_of(h, "loaded", 320, 200);
+}
+
+// Alt pressed and released alone selects the menu bar.
+FRAKT_SCENARIO(WebReference, FrameOfAltAlone) {
+    Harness h;
+    h.start_program();
+    h.key("Alt");
+    frame_of(h, "altalone", 720, 400);
 }
 
 // A click on the first title of the menu bar opens its pull-down; the mouse

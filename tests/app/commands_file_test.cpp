@@ -1,6 +1,8 @@
 // The file and shell commands of the "#Datei " pull-down, through the whole
 // program: saving the work file under a new name (never replacing a file),
 // the error box of a failed save, and the command shell.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -114,6 +116,35 @@ FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
         }
         h.keys("Alt+D e");
         EXPECT_TRUE(h.exited());
+    }
+}
+
+// Only a picture file is saved: a folder or a pipe under the work file's
+// name (which the drawing could not replace) stays where and what it is.
+FRAKT_SCENARIO(SaveCommand, OnlyAFileUnderTheWorkFileNameIsSaved) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "pipe");
+        Harness h;
+        if (folder) {
+            std::filesystem::create_directory(h.host_path(PIC_WORK_FILE));
+            h.write_file(std::string(PIC_WORK_FILE) + "/inhalt.txt", "mine");
+        } else {
+            ASSERT_EQ(::mkfifo(h.host_path(PIC_WORK_FILE).c_str(), 0600), 0);
+        }
+        h.start_program();
+        h.keys("Alt+B z");
+        ASSERT_EQ(h.video_mode(), 19);
+        h.key("Enter");
+        ASSERT_EQ(h.video_mode(), 3);
+        const std::string before = listing(h);
+        save_as(h, "bild.dat");
+        EXPECT_TRUE(error_box_shown(h)) << h.screen_text();
+        h.key("Enter");
+        EXPECT_EQ(listing(h), before);
+        if (folder) {
+            EXPECT_EQ(h.read_file(std::string(PIC_WORK_FILE) + "/inhalt.txt"), "mine");
+        }
+        EXPECT_FALSE(h.file_exists("bild.dat"));
     }
 }
 

@@ -1,6 +1,7 @@
 // DOS file handles (3Ch create, 3Dh open, 3Eh close, 3Fh read, 40h write,
 // 42h seek), delete (41h) and rename (56h). A handle is a host descriptor of
 // a regular file below a drive's folder; a rename never replaces anything.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -107,8 +108,13 @@ void dos_create(Regs& r) {
             err = open_file(p.root, dos_join(p.rel, p.host_name), O_RDWR, fd);
             if (!err && ::ftruncate(fd.get(), 0) != 0) err = errno;
         } else {
-            fd.reset(dos_open_beneath(p.root, dos_join(p.rel, dos_host_name_for(p.name)),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+            DosFd dir(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
+            std::string host = dos_host_name_for(p.name);
+            if (dir) {
+                DosFolderChange change = dos_folder_before(dir.get());
+                fd.reset(dos_open_beneath(dir.get(), host, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+                if (fd) dos_folder_after(change, dir.get(), "", host, DT_REG);
+            }
             if (!fd) err = errno;  // EEXIST: something not shown has that host name
         }
         if (!err) return install(r, h, std::move(fd), p.drive, true, true);
@@ -241,7 +247,12 @@ void dos_delete(Regs& r) {
         if (p.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
         if (p.stat.kind != DosKind::File) return dos_fail(r, DOS_EACCES);
         DosFd dir(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
-        int err = !dir ? errno : ::unlinkat(dir.get(), p.host_name.c_str(), 0) == 0 ? 0 : errno;
+        int err = !dir ? errno : 0;
+        if (!err) {
+            DosFolderChange change = dos_folder_before(dir.get());
+            err = ::unlinkat(dir.get(), p.host_name.c_str(), 0) == 0 ? 0 : errno;
+            if (!err) dos_folder_after(change, dir.get(), p.host_name, "", 0);
+        }
         if (!err) return dos_ok(r);
         uint16_t code;
         if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
@@ -310,8 +321,17 @@ void dos_rename(Regs& r) {
             new_dir.reset(dos_open_beneath(dst.root, dst.rel, O_PATH | O_DIRECTORY));
             if (!new_dir) err = errno;
         }
-        if (!err)
-            err = rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), dos_host_name_for(dst.name), is_file);
+        if (!err) {
+            std::string host = dos_host_name_for(dst.name);
+            DosFolderChange from = dos_folder_before(old_dir.get()), into = dos_folder_before(new_dir.get());
+            err = rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), host, is_file);
+            if (!err && from.dev == into.dev && from.ino == into.ino) {
+                dos_folder_after(from, old_dir.get(), src.host_name, host, DT_UNKNOWN);
+            } else if (!err) {
+                dos_folder_after(from, old_dir.get(), src.host_name, "", 0);
+                dos_folder_after(into, new_dir.get(), "", host, DT_UNKNOWN);
+            }
+        }
         if (!err) return dos_ok(r);
         if (err == ENOENT) return dos_fail(r, DOS_ENOENT);
         uint16_t code;

@@ -1,12 +1,102 @@
 // The DOS names host files are shown under: the same aliases in every folder
 // and history below, whether a folder is small or very large, and never one
 // alias for two files.
+#include <algorithm>
 #include <cstdio>
+#include <random>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "base/cp437.h"
+#include "pc/dos.h"
 #include "pc/dos_fixture.h"
 
 namespace dos_test {
 namespace {
+
+// The naming as it was first written, one folder read as a whole at every
+// look-up, aliases found by trying "~1", "~2", ... in turn: slow in a large
+// folder, but plain enough to trust. The DOS must give the same names.
+class OracleFolder {
+public:
+    // The DOS name of every host name, after the folder was seen holding
+    // exactly these names.
+    std::map<std::string, std::string> names_for(const std::vector<std::string>& host_names) {
+        std::unordered_set<std::string> present;
+        for (const auto& h : host_names)
+            if (!h.empty() && h[0] != '.') present.insert(h);
+        for (auto it = by_host_.begin(); it != by_host_.end();) {
+            if (present.count(it->first)) {
+                ++it;
+            } else {
+                used_.erase(it->second);
+                it = by_host_.erase(it);
+            }
+        }
+        std::vector<std::string> fresh;
+        for (const auto& h : present)
+            if (!by_host_.count(h)) fresh.push_back(h);
+        std::sort(fresh.begin(), fresh.end());
+        std::vector<std::string> need_alias;
+        for (const auto& h : fresh) {
+            std::string own = own_name(h);
+            if (!own.empty() && !used_.count(own)) {
+                by_host_.emplace(h, own);
+                used_.insert(own);
+            } else {
+                need_alias.push_back(h);
+            }
+        }
+        for (const auto& h : need_alias) {
+            std::string alias = make_alias(h);
+            by_host_.emplace(h, alias);
+            used_.insert(alias);
+        }
+        return std::map<std::string, std::string>(by_host_.begin(), by_host_.end());
+    }
+
+private:
+    static std::string own_name(const std::string& host) {
+        std::string cp = utf8_to_cp437(host);
+        if (cp.empty() || cp437_to_utf8(cp) != host) return {};
+        std::string out;
+        if (!dos_parse_name(cp, false, out)) return {};
+        std::string upper;
+        for (char c : cp) upper += static_cast<char>(dos_upcase(static_cast<uint8_t>(c)));
+        return out == upper ? out : std::string();
+    }
+    std::string make_alias(const std::string& host) const {
+        std::string cp = utf8_to_cp437(host, '_');
+        std::size_t dot = cp.rfind('.');
+        std::string raw_stem = cp, raw_ext;
+        if (dot != std::string::npos && dot > 0) {
+            raw_stem = cp.substr(0, dot);
+            raw_ext = cp.substr(dot + 1);
+        }
+        auto clean = [](const std::string& raw, std::size_t max) {
+            std::string s;
+            for (char ch : raw) {
+                uint8_t c = static_cast<uint8_t>(ch);
+                if (c == ' ' || c == '.') continue;
+                c = dos_upcase(c);
+                s += dos_name_char(c) ? static_cast<char>(c) : '_';
+                if (s.size() == max) break;
+            }
+            return s;
+        };
+        std::string stem = clean(raw_stem, 8), ext = clean(raw_ext, 3);
+        if (stem.empty()) stem = "_";
+        for (unsigned n = 1;; ++n) {
+            std::string suffix = "~" + std::to_string(n);
+            std::string name = stem.substr(0, 8 - suffix.size()) + suffix;
+            if (!ext.empty()) name += "." + ext;
+            if (!used_.count(name)) return name;
+        }
+    }
+
+    std::unordered_map<std::string, std::string> by_host_;
+    std::unordered_set<std::string> used_;
+};
 
 class DosNames : public DosTest {
 protected:
@@ -23,6 +113,12 @@ protected:
         return out;
     }
     void mk(const std::string& host) { put(c / host, host); }
+    // The folder's names as the DOS lists them, host name to DOS name.
+    std::map<std::string, std::string> dos_names() {
+        std::map<std::string, std::string> out;
+        for (const auto& e : find("*.*", 0x10)) out[slurp(e.name.c_str())] = e.name;
+        return out;
+    }
     static std::string numbered(const char* format, int i) {
         char b[64];
         std::snprintf(b, sizeof b, format, i);
@@ -184,6 +280,93 @@ TEST_F(DosNames, AliasesOverAFoldersHistory) {
         "ALONG_~5.DAT=along_name_5.dat ALONG_~6.DAT=along_name_9.dat "
         "ALONG_~7.DAT=own ALONG_~8.DAT=along_name_x.dat "
         "SHORT.DAT=along_name_1.dat ");
+}
+
+std::string differences(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& want) {
+    std::string out;
+    for (const auto& [host, dos] : got) {
+        auto it = want.find(host);
+        if (it == want.end()) out += host + ": " + dos + " not wanted\n";
+        else if (it->second != dos) out += host + ": " + dos + " instead of " + it->second + "\n";
+    }
+    for (const auto& [host, dos] : want)
+        if (!got.count(host)) out += host + ": missing, wanted " + dos + "\n";
+    return out;
+}
+
+// Random folders and histories, many names on few stems: the DOS names are
+// the oracle's, and no two files share one.
+TEST_F(DosNames, AliasesAreTheOraclesOverRandomHistories) {
+    const char* stems[] = {"bildserie", "Bild", "bild", "BILDSE", "a", "x y", "grüße", "über", "con", "Nul",
+                           "lpt1", "com3", "readme", "long file name", "a+b", "日本", "~1", "bildse~1", "-x-"};
+    const char* exts[] = {"", ".dat", ".DAT", ".Dat", ".txt", ".html", ".d", ".tar.gz", ".", ".ab c"};
+    std::mt19937 rng(12345);
+    auto pick = [&rng](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto random_name = [&] {
+        std::string n = stems[pick(std::size(stems))];
+        if (pick(3)) n += std::to_string(pick(40));
+        return n + exts[pick(std::size(exts))];
+    };
+    boot_ok();
+    OracleFolder oracle;
+    std::set<std::string> hosts;
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        const int adds = step == 0 ? 300 : static_cast<int>(pick(30));
+        for (int i = 0; i < adds; ++i) {
+            std::string n = random_name();
+            if (hosts.insert(n).second) mk(n);
+        }
+        for (int i = static_cast<int>(pick(10)); i > 0 && !hosts.empty(); --i) {
+            auto it = std::next(hosts.begin(), static_cast<long>(pick(hosts.size())));
+            fs::remove(c / *it);
+            hosts.erase(it);
+        }
+        auto want = oracle.names_for(std::vector<std::string>(hosts.begin(), hosts.end()));
+        auto got = dos_names();
+        ASSERT_EQ(got, want) << differences(got, want);
+        ASSERT_EQ(got.size(), hosts.size()) << "every file has a name of its own";
+
+        // The DOS's own changes: a file deleted, one renamed, one created.
+        if (hosts.size() < 3) continue;
+        auto nth = [&](std::size_t i) { return std::next(got.begin(), static_cast<long>(i)); };
+        auto gone = nth(pick(got.size()));
+        ASSERT_EQ(remove(gone->second.c_str()), 0) << gone->second;
+        hosts.erase(gone->first);
+        got.erase(gone);
+        auto moved = nth(pick(got.size()));
+        const std::string to = "R" + std::to_string(step) + ".DAT", made = "N" + std::to_string(step);
+        ASSERT_EQ(rename(moved->second.c_str(), to.c_str()), 0) << moved->second;
+        hosts.erase(moved->first);
+        const std::string moved_host = "r" + std::to_string(step) + ".dat";
+        ASSERT_EQ(get(c / moved_host), moved->first);
+        put(c / moved_host, moved_host);  // names itself again
+        hosts.insert(moved_host);
+        int h = create(made.c_str());
+        ASSERT_GE(h, 0);
+        const std::string made_host = "n" + std::to_string(step);
+        write(h, made_host.data(), static_cast<uint16_t>(made_host.size()));
+        close(h);
+        hosts.insert(made_host);
+        want = oracle.names_for(std::vector<std::string>(hosts.begin(), hosts.end()));
+        EXPECT_EQ(want.at(moved_host), to);
+        got = dos_names();
+        ASSERT_EQ(got, want) << differences(got, want);
+    }
+}
+
+// A large folder of one stem, as the oracle names it.
+TEST_F(DosNames, ThousandsOfAliasesOfOneStem) {
+    std::vector<std::string> hosts;
+    for (int i = 0; i < 3000; ++i) hosts.push_back(numbered("bildserie_%05d.dat", i));
+    for (const char* h : {"bildse~1.dat", "bilds~10.dat", "bild~100.dat", "bil~1000.dat", "BILDSE~5.DAT"})
+        hosts.push_back(h);
+    for (const auto& h : hosts) mk(h);
+    boot_ok();
+    OracleFolder oracle;
+    const auto want = oracle.names_for(hosts);
+    EXPECT_EQ(dos_names(), want);
+    EXPECT_EQ(want.at("bildserie_02999.dat"), "BIL~3005.DAT");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,6 +77,9 @@ std::string dos_fcb_form(std::string_view name);
 // Whether an 11-byte name matches an 11-byte pattern ("?" matches anything,
 // blanks too).
 bool dos_fcb_match(std::string_view fcb_name, std::string_view fcb_pattern);
+// Whether a name (any case, any extension) names one of DOS's devices: CON,
+// PRN, AUX, NUL, COM1-COM4, LPT1-LPT3. Such a name never stands for a file.
+bool dos_is_device(std::string_view name);
 // The host name a new DOS name gets: lower case, UTF-8.
 std::string dos_host_name_for(std::string_view dos_name);
 
@@ -248,6 +252,30 @@ void dos_delete(Regs& r);       // 41h
 void dos_seek(Regs& r);         // 42h
 void dos_rename(Regs& r);       // 56h
 void dos_files_reset();         // closes every handle
+// What to do after a host failure: true to try again (the critical-error
+// handler said retry), false with the DOS error in *code otherwise.
+bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* code);
+
+// A new file written under a hidden name that takes the place of another
+// when its handle is closed (dos_replace.cpp).
+struct DosPending {
+    DosFd dir;              // the folder (O_PATH)
+    std::string temp;       // the hidden host name being written
+    std::string target;     // the host name it takes the place of
+    bool target_exists = false;  // a file or link stands there (replaced); else the name is taken anew
+    bool failed = false;    // a write went in short or failed
+};
+// Creates the new file for the DOS name path (read and write) and gives it a
+// handle. DOS_OK, or a DOS error.
+uint16_t dos_create_replacing(const char* path, uint16_t& handle);
+// At close: puts the new file in place, or (after a failed write, or when
+// that fails) removes it and the file it was to replace. DOS_OK or an error.
+uint16_t dos_pending_finish(DosPending& pending);
+// Removes the new file without putting it anywhere (the handles are reset).
+void dos_pending_abandon(DosPending& pending);
+// A handle for a new file (dos_files.cpp): the handle, or -1 when none is free.
+int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending);
+int dos_free_handles();
 
 // Streams (stream.cpp): flushes and frees every open stream.
 void dos_streams_close_all();

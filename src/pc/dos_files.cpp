@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "pc/dos.h"
 #include "pc/testing.h"
@@ -18,6 +19,7 @@ struct Handle {
     DosFd fd;
     int drive = -1;
     bool read = false, write = false;
+    std::unique_ptr<DosPending> pending;  // a new file that takes another's place at close
 };
 
 // Handles 0-4 are DOS's standard devices; files get 5 and up.
@@ -49,9 +51,9 @@ uint16_t dos_error_of(int err) {
     }
 }
 
-// What to do after a host failure: true to try again (the handler said
-// retry), false with the DOS error in *code otherwise.
-bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code) {
+}  // namespace
+
+bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* code) {
     int crit = dos_crit_code(err, write, area);
     if (crit < 0) {
         *code = dos_error_of(err);
@@ -60,6 +62,12 @@ bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code)
     if (dos_crit(drive, static_cast<uint8_t>(crit), write, area)) return true;
     *code = DOS_ECRITFAIL;
     return false;
+}
+
+namespace {
+
+bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code) {
+    return dos_retry_after(err, drive, write, area, code);
 }
 
 // Opens an existing regular file; an errno on failure (EACCES for anything
@@ -89,7 +97,26 @@ void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr) {
 }  // namespace
 
 void dos_files_reset() {
-    for (auto& h : g_handles) h = Handle{};
+    for (auto& h : g_handles) {
+        if (h.pending) dos_pending_abandon(*h.pending);
+        h = Handle{};
+    }
+}
+
+int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending) {
+    int h = free_handle();
+    if (h < 0) return -1;
+    g_handles[h].fd = std::move(fd);
+    g_handles[h].drive = drive;
+    g_handles[h].read = g_handles[h].write = true;
+    g_handles[h].pending = std::move(pending);
+    return h;
+}
+
+int dos_free_handles() {
+    int n = 0;
+    for (int h = FIRST_FILE; h < HANDLES; ++h) n += !g_handles[h].fd;
+    return n;
 }
 
 void dos_create(Regs& r) {
@@ -149,7 +176,13 @@ void dos_open(Regs& r) {
 void dos_close(Regs& r) {
     Handle* f = handle(r.bx);
     if (!f) return dos_fail(r, DOS_EBADF);
+    std::unique_ptr<DosPending> pending = std::move(f->pending);
+    DosFd fd = std::move(f->fd);
     *f = Handle{};
+    if (pending) {
+        // Put in place while the file is still open and locked.
+        if (uint16_t e = dos_pending_finish(*pending)) return dos_fail(r, e);
+    }
     dos_ok(r);
 }
 
@@ -184,14 +217,20 @@ void dos_write(Regs& r) {
     if (!f->write) return dos_fail(r, DOS_EACCES);
     const uint8_t* buf = r.ds ? static_cast<const uint8_t*>(r.ds) + r.dx : nullptr;
     if (!buf && r.cx) return dos_fail(r, DOS_EACCES);
-    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    // A file that takes another's place is put there only when every write
+    // went in whole.
+    auto failed = [f, &r](uint16_t code) {
+        if (f->pending) f->pending->failed = true;
+        dos_fail(r, code);
+    };
+    if (uint16_t e = dos_device_call()) return failed(e);
     off_t pos = ::lseek(f->fd.get(), 0, SEEK_CUR);
     if (r.cx == 0) {
         // A write of nothing sets the file's end to the position.
         for (;;) {
             if (pos >= 0 && ::ftruncate(f->fd.get(), pos) == 0) break;
             uint16_t code;
-            if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return dos_fail(r, code);
+            if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
         }
         r.ax = 0;
         return dos_ok(r);
@@ -213,8 +252,9 @@ void dos_write(Regs& r) {
         uint16_t code;
         if (after_failure(errno, f->drive, true, DosArea::Data, &code)) continue;
         if (put && code != DOS_ECRITFAIL) break;
-        return dos_fail(r, code);
+        return failed(code);
     }
+    if (put < r.cx && f->pending) f->pending->failed = true;
     r.ax = static_cast<uint16_t>(put);
     dos_ok(r);
 }

@@ -152,6 +152,16 @@ bool dos_fcb_match(std::string_view name, std::string_view pattern) {
     return true;
 }
 
+bool dos_is_device(std::string_view name) {
+    std::string stem;
+    for (char ch : name.substr(0, name.find('.'))) stem += static_cast<char>(dos_upcase(static_cast<uint8_t>(ch)));
+    static const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+    for (const char* d : DEVICES)
+        if (stem == d) return true;
+    return false;
+}
+
 std::string dos_host_name_for(std::string_view dos_name) {
     std::string lower;
     for (char c : dos_name) lower += static_cast<char>(dos_lowcase(static_cast<uint8_t>(c)));

@@ -5,11 +5,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "app/pic.h"
 #include "harness/harness.h"
+#include "harness/small_disk.h"
 #include "pc/keys.h"
 #include "pc/testing.h"
 #include "window/screen_check.h"
@@ -146,6 +148,42 @@ FRAKT_SCENARIO(SaveCommand, OnlyAFileUnderTheWorkFileNameIsSaved) {
         }
         EXPECT_FALSE(h.file_exists("bild.dat"));
     }
+}
+
+// A drawing whose work file did not fit on the disk leaves none (and not
+// the one before): the save shows its error box instead of storing an older
+// picture.
+FRAKT_SCENARIO(SaveCommand, AfterADrawingThatDidNotFitTheSaveFails) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("frakt-voll-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    frakt_test::SmallDisk disk;
+    const bool mounted = disk.mount(dir, 96 * 1024);
+    {
+        std::ofstream(dir / PIC_WORK_FILE, std::ios::binary) << PICTURE;
+    }
+    if (!mounted) disk.limit_files(32768);
+    {
+        Options o;
+        o.c_dir = dir;
+        Harness h(o);
+        h.start_program();
+        const Cells desk = h.cells();
+        h.keys("Alt+B z");
+        ASSERT_EQ(h.video_mode(), 19);
+        h.key("Enter");
+        ASSERT_EQ(h.video_mode(), 3);
+        EXPECT_TRUE(same_cells(desk, h.cells())) << "the drawing tells nothing";
+        EXPECT_FALSE(h.file_exists(PIC_WORK_FILE));
+        save_as(h, "bild");
+        EXPECT_TRUE(error_box_shown(h)) << h.screen_text();
+        h.key("Enter");
+        EXPECT_FALSE(h.file_exists("bild"));
+        h.keys("Alt+D e");
+        EXPECT_TRUE(h.exited());
+    }
+    disk.release();
+    std::filesystem::remove_all(dir);
 }
 
 FRAKT_SCENARIO(SaveCommand, SecondSaveFailsUntilTheNextDrawing) {

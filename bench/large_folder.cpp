@@ -3,7 +3,8 @@
 // short alias and all aliases compete for the same stem. Measures how long the
 // "Datei laden" dialog takes to open (and close on Esc) the first time, when
 // every alias is made, and the second time, and how long the draw command
-// (which writes the work file) takes there and in an empty folder.
+// (which writes the work file) takes there and in an empty folder, and the
+// first time there (when the folder's names are made).
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
     const double empty_draw = draw_command(runs);
 
     boot(big);
+    const double first_draw = draw_command(1);  // the folder's names made at the first look-up
+    boot(big);
     const double first_dialog = open_load_dialog();
     const double second_dialog = open_load_dialog();
     const double big_draw = draw_command(runs);
@@ -132,5 +135,6 @@ int main(int argc, char** argv) {
     std::printf("draw command, empty folder:         %8.1f ms (median of %d)\n", empty_draw * 1e3, runs);
     std::printf("draw command, large folder:         %8.1f ms (median of %d), %+.1f %%\n", big_draw * 1e3, runs,
                 100.0 * (big_draw - empty_draw) / empty_draw);
+    std::printf("draw command, first in the folder:  %8.1f ms\n", first_draw * 1e3);
     return 0;
 }

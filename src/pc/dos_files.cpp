@@ -1,6 +1,8 @@
 // DOS file handles (3Ch create, 3Dh open, 3Eh close, 3Fh read, 40h write,
 // 42h seek), delete (41h) and rename (56h). A handle is a host descriptor of
-// a regular file below a drive's folder; a rename never replaces anything.
+// a regular file below a drive's folder (or of the NUL device); a rename
+// never replaces anything. The names of DOS's devices never reach a host
+// file.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +21,7 @@ struct Handle {
     DosFd fd;
     int drive = -1;
     bool read = false, write = false;
+    bool device = false;  // NUL: reads nothing, takes every write
     std::unique_ptr<DosPending> pending;  // a new file that takes another's place at close
 };
 
@@ -85,13 +88,25 @@ int open_file(int root, const std::string& rel, int access, DosFd& out) {
     return 0;
 }
 
-void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr) {
+void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr, bool device = false) {
     g_handles[h].fd = std::move(fd);
     g_handles[h].drive = drive;
     g_handles[h].read = rd;
     g_handles[h].write = wr;
+    g_handles[h].device = device;
     r.ax = static_cast<uint16_t>(h);
     dos_ok(r);
+}
+
+// A DOS device name opened or created: NUL is an empty device that takes
+// every write; the others (console, printer, serial ports) are not the
+// program's to open. Never a host file of that name.
+void open_device(Regs& r, int h, const DosPath& p, bool rd, bool wr) {
+    std::string stem = p.name.substr(0, p.name.find('.'));
+    if (stem != "NUL") return dos_fail(r, DOS_EACCES);
+    DosFd fd(::open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return dos_fail(r, DOS_EACCES);
+    install(r, h, std::move(fd), p.drive, rd, wr, true);
 }
 
 }  // namespace
@@ -128,6 +143,7 @@ void dos_create(Regs& r) {
     for (;;) {
         DosPath p;
         if (uint16_t e = dos_resolve(path, DosWant::File, true, DosArea::Directory, p)) return dos_fail(r, e);
+        if (dos_is_device(p.name)) return open_device(r, h, p, true, true);
         if (p.stat.kind == DosKind::Dir || p.stat.kind == DosKind::Hidden) return dos_fail(r, DOS_EACCES);
         DosFd fd;
         int err = 0;
@@ -162,6 +178,7 @@ void dos_open(Regs& r) {
     for (;;) {
         DosPath p;
         if (uint16_t e = dos_resolve(path, DosWant::File, write, DosArea::Directory, p)) return dos_fail(r, e);
+        if (dos_is_device(p.name)) return open_device(r, h, p, mode != 1, mode != 0);
         if (p.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
         if (p.stat.kind != DosKind::File) return dos_fail(r, DOS_EACCES);  // a directory is no file
         DosFd fd;
@@ -227,7 +244,7 @@ void dos_write(Regs& r) {
     off_t pos = ::lseek(f->fd.get(), 0, SEEK_CUR);
     if (r.cx == 0) {
         // A write of nothing sets the file's end to the position.
-        for (;;) {
+        for (; !f->device;) {
             if (pos >= 0 && ::ftruncate(f->fd.get(), pos) == 0) break;
             uint16_t code;
             if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
@@ -284,6 +301,7 @@ void dos_delete(Regs& r) {
     for (;;) {
         DosPath p;
         if (uint16_t e = dos_resolve(path, DosWant::File, true, DosArea::Directory, p)) return dos_fail(r, e);
+        if (dos_is_device(p.name)) return dos_fail(r, DOS_EACCES);
         if (p.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
         if (p.stat.kind != DosKind::File) return dos_fail(r, DOS_EACCES);
         DosFd dir(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
@@ -342,9 +360,11 @@ void dos_rename(Regs& r) {
     for (;;) {
         DosPath src, dst;
         if (uint16_t e = dos_resolve(from, DosWant::File, true, DosArea::Directory, src)) return dos_fail(r, e);
+        if (dos_is_device(src.name)) return dos_fail(r, DOS_EACCES);
         if (src.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
         if (src.stat.kind == DosKind::Hidden) return dos_fail(r, DOS_EACCES);
         if (uint16_t e = dos_resolve(to, DosWant::File, true, DosArea::Directory, dst)) return dos_fail(r, e);
+        if (dos_is_device(dst.name)) return dos_fail(r, DOS_EACCES);  // a device is no file's name
         if (dst.stat.kind != DosKind::Missing) return dos_fail(r, DOS_EACCES);  // never replace
         bool is_file = src.stat.kind == DosKind::File;
         if (!is_file) {

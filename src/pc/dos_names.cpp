@@ -38,7 +38,9 @@ std::string dos_own_name(const std::string& host) {
     // "name." would shed its full stop; such a name is not shown as it is.
     std::string upper;
     for (char c : cp) upper += static_cast<char>(dos_upcase(static_cast<uint8_t>(c)));
-    return out == upper ? out : std::string();
+    // A device's name never stands for a file: such a file is shown under
+    // an alias, so that it can still be reached.
+    return out == upper && !dos_is_device(out) ? out : std::string();
 }
 
 void dos_alias_basis(const std::string& host, std::string& stem, std::string& ext) {

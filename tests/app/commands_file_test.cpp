@@ -94,6 +94,10 @@ FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
         {"MissingFolder", true, "nix\\bild"},
         {"InvalidName", true, "a*b"},
         {"WorkFileItself", true, "fraktmp.dat"},
+        {"PrinterDevice", true, "prn"},
+        {"NullDevice", true, "nul"},
+        {"DeviceWithExtension", true, "Con.dat"},
+        {"DeviceInAFolder", true, "sub\\aux"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

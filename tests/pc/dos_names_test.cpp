@@ -17,6 +17,7 @@ namespace {
 // The naming as it was first written, one folder read as a whole at every
 // look-up, aliases found by trying "~1", "~2", ... in turn: slow in a large
 // folder, but plain enough to trust. The DOS must give the same names.
+// (One rule came later: a file named like a DOS device gets an alias.)
 class OracleFolder {
 public:
     // The DOS name of every host name, after the folder was seen holding
@@ -63,7 +64,14 @@ private:
         if (!dos_parse_name(cp, false, out)) return {};
         std::string upper;
         for (char c : cp) upper += static_cast<char>(dos_upcase(static_cast<uint8_t>(c)));
+        if (is_device(out)) return {};  // the one rule added since: a device's name is no file's
         return out == upper ? out : std::string();
+    }
+    static bool is_device(const std::string& name) {
+        const std::string stem = name.substr(0, name.find('.'));
+        for (const char* d : {"CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3"})
+            if (stem == d) return true;
+        return false;
     }
     std::string make_alias(const std::string& host) const {
         std::string cp = utf8_to_cp437(host, '_');

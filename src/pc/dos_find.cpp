@@ -30,6 +30,9 @@ struct Search {
 };
 
 constexpr std::size_t KEPT_SEARCHES = 64;
+// Entries kept over all searches: a program that stops reading a search of a
+// very large folder does not hold its listing for good.
+constexpr std::size_t KEPT_ENTRIES = 4 * 0xFFFF;
 constexpr std::size_t MAX_ENTRIES = 0xFFFF;
 constexpr uint8_t MAGIC0 = 'F', MAGIC1 = 'S';
 
@@ -182,6 +185,12 @@ void dos_find_first(Regs& r) {
     put_entry(dta, s.entries[first].found);
     g_searches.push_back(std::move(s));
     if (g_searches.size() > KEPT_SEARCHES) g_searches.erase(g_searches.begin());
+    std::size_t kept = 0;
+    for (const Search& k : g_searches) kept += k.entries.size();
+    while (kept > KEPT_ENTRIES && g_searches.size() > 1) {
+        kept -= g_searches.front().entries.size();
+        g_searches.erase(g_searches.begin());
+    }
     dos_ok(r);
 }
 

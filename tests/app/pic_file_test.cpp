@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <string>
@@ -92,32 +93,40 @@ FRAKT_SCENARIO(PicWrite, AKillAtAnyMomentLeavesACompleteWorkFile) {
     show_golden();
     const std::string want = golden::work_file();
     ASSERT_EQ(want.size(), 64001u);
+    // Kills fall anywhere within a few writes of the child's start, however
+    // fast this machine (or build) forks and writes.
+    auto micros = [](auto&& what) {
+        const auto t0 = std::chrono::steady_clock::now();
+        what();
+        return static_cast<unsigned>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    };
+    const unsigned write_us = micros([] { pic_write_work(); });
+    const unsigned fork_us = micros([] {
+        pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+    });
+    ASSERT_EQ(h.read_file(PIC_WORK_FILE), want);
     std::mt19937 rng(7);
-    bool seen = false;
-    int complete = 0, caught_writing = 0;
+    int caught_writing = 0;
     for (int round = 0; round < 150; ++round) {
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (;;) pic_write_work();
         }
-        ::usleep(200 + rng() % 3000);
+        ::usleep(fork_us + rng() % (3 * write_us + 1));
         ::kill(child, SIGKILL);
         int status = 0;
         ::waitpid(child, &status, 0);
-        if (!h.file_exists(PIC_WORK_FILE)) {
-            ASSERT_FALSE(seen) << "round " << round << ": the previous work file is gone";
-            continue;
-        }
-        seen = true;
+        ASSERT_TRUE(h.file_exists(PIC_WORK_FILE)) << "round " << round << ": the work file is gone";
         const std::string file = h.read_file(PIC_WORK_FILE);
         ASSERT_EQ(golden::first_difference(file, want), -1) << "round " << round << ": " << file.size() << " bytes";
-        ++complete;
         const std::size_t hidden = hidden_files(h.c_dir()).size();
         ASSERT_LE(hidden, 1u) << "round " << round;
         caught_writing += hidden == 1;
     }
-    EXPECT_GT(complete, 100);
     EXPECT_GT(caught_writing, 10) << "kills that found a new work file in the making";
     pic_write_work();
     EXPECT_TRUE(hidden_files(h.c_dir()).empty());

@@ -59,12 +59,16 @@ void remove_strays(int dir, const std::string& target) {
 }
 
 // Removes what stands under target when it is what a new file would replace
-// (a file or a link): after a failure the old contents must not pass for the
-// new.
-void remove_target(int dir, const std::string& target) {
+// (a file or a link), and when given, the very one that stood there before:
+// after a failure the old contents must not pass for the new, but nothing
+// that appeared there meanwhile is touched.
+void remove_target(int dir, const std::string& target, const struct stat* was = nullptr) {
     struct stat sb;
     if (::fstatat(dir, target.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return;
     if (!S_ISREG(sb.st_mode) && !S_ISLNK(sb.st_mode)) return;
+    if (was && (sb.st_ino != was->st_ino || sb.st_dev != was->st_dev || sb.st_ctim.tv_sec != was->st_ctim.tv_sec ||
+                sb.st_ctim.tv_nsec != was->st_ctim.tv_nsec))
+        return;  // not the one that stood there (an inode number can come again)
     DosFolderChange change = dos_folder_before(dir);
     if (::unlinkat(dir, target.c_str(), 0) == 0) dos_folder_after(change, dir, target, "", 0);
 }
@@ -77,6 +81,16 @@ int rename_into_free(int dir, const std::string& from, const std::string& to) {
     if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return errno;
     ::unlinkat(dir, from.c_str(), 0);
     return 0;
+}
+
+// The identity of the file a pending one was to replace.
+struct stat was_of(const DosPending& p) {
+    struct stat sb {};
+    sb.st_dev = p.target_dev;
+    sb.st_ino = p.target_ino;
+    sb.st_ctim.tv_sec = p.target_ctime_s;
+    sb.st_ctim.tv_nsec = p.target_ctime_ns;
+    return sb;
 }
 
 }  // namespace
@@ -109,6 +123,10 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
                 // A folder, a pipe or a device is never replaced.
                 if (!S_ISREG(sb.st_mode) && !S_ISLNK(sb.st_mode)) return DOS_EACCES;
                 pending->target_exists = true;
+                pending->target_dev = sb.st_dev;
+                pending->target_ino = sb.st_ino;
+                pending->target_ctime_s = sb.st_ctim.tv_sec;
+                pending->target_ctime_ns = sb.st_ctim.tv_nsec;
             } else if (errno != ENOENT) {
                 err = errno;
             }
@@ -138,8 +156,9 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
         }
         uint16_t code;
         if (dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) continue;
-        // The new picture cannot be written: the old one must not stand in for it.
-        if (pending->dir) remove_target(dir, pending->target);
+        // The new file cannot be written: the old one must not stand in for it.
+        const struct stat old = was_of(*pending);
+        if (pending->target_exists) remove_target(dir, pending->target, &old);
         return code;
     }
 }
@@ -156,7 +175,8 @@ uint16_t dos_pending_finish(DosPending& p) {
         }
     }
     dos_pending_abandon(p);
-    remove_target(dir, p.target);
+    const struct stat old = was_of(p);
+    if (p.target_exists) remove_target(dir, p.target, &old);
     return DOS_EACCES;
 }
 

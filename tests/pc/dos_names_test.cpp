@@ -302,6 +302,18 @@ std::string differences(const std::map<std::string, std::string>& got, const std
     return out;
 }
 
+// A file the program creates has its name from the start: a host file of
+// the same letters that appears before the next listing gets the alias.
+TEST_F(DosNames, AFileTheProgramCreatesKeepsItsName) {
+    boot_ok();
+    int h = create("NEWFILE.DAT");
+    write(h, "newfile.dat", 11);
+    close(h);
+    mk("NEWFILE.DAT");
+    mk("newfile.dat.bak");
+    EXPECT_EQ(listing(), "NEWFILE.DAT=newfile.dat NEWFIL~1.BAK=newfile.dat.bak NEWFIL~1.DAT=NEWFILE.DAT ");
+}
+
 // Random folders and histories, many names on few stems: the DOS names are
 // the oracle's, and no two files share one.
 TEST_F(DosNames, AliasesAreTheOraclesOverRandomHistories) {

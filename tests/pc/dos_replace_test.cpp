@@ -125,6 +125,30 @@ TEST_F(DosReplace, AFailedWriteLeavesNeitherFile) {
     EXPECT_EQ(host_names(c), (std::set<std::string>{}));
 }
 
+// A file that appears under a free name while the new one is written is
+// neither replaced nor, when the new file then fails, removed.
+TEST_F(DosReplace, WhatAppearsMeanwhileIsLeftAlone) {
+    boot_ok();
+    PcFile* f = pc_freplace("fraktmp.dat");
+    ASSERT_NE(f, nullptr);
+    pc_fwrite("new", 1, 3, f);
+    put(c / "fraktmp.dat", "someone else's");
+    EXPECT_EQ(pc_fclose(f), -1);
+    EXPECT_EQ(get(c / "fraktmp.dat"), "someone else's");
+    EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
+
+    // Replaced by another file while the new one failed: that one stays.
+    f = pc_freplace("fraktmp.dat");
+    ASSERT_NE(f, nullptr);
+    fs::remove(c / "fraktmp.dat");
+    put(c / "fraktmp.dat", "newer still");
+    pc_dos_raise_crit_next(0x1B02, 0x000A);
+    pc_fwrite(std::string(600, 'x').data(), 1, 600, f);
+    EXPECT_EQ(pc_fclose(f), -1);
+    EXPECT_EQ(get(c / "fraktmp.dat"), "newer still");
+    EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
+}
+
 TEST_F(DosReplace, AFullDiskLeavesNeitherFile) {
     frakt_test::SmallDisk disk;
     const bool mounted = disk.mount(c, 96 * 1024);

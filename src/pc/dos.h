@@ -219,17 +219,20 @@ uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, D
 // there is no such name).
 int dos_lookup(int root, const std::string& rel, const std::string& dos_name, std::string& host_name,
                DosStat& out);
-// Reads the entries of a host directory with their kinds (Hidden ones left
-// out). The kind of a plain file or folder comes from the folder's map and
-// its size and time are read when needed (dos_list_stat, on the folder's
-// descriptor that dos_list leaves in dir); links are followed at once.
+// Reads the entries of a host directory that match an 11-byte pattern, with
+// their kinds: files, and folders when `dirs` (Hidden ones left out), at
+// most max of them. The kind of a plain file or folder comes from the
+// folder's map and its size and time are read when needed (dos_list_stat, on
+// the folder's descriptor that dos_list leaves in dir); links are followed
+// at once.
 struct DosListed {
     std::string dos;
     std::string host;
     DosStat stat;
     bool known = false;  // stat holds size and time
 };
-int dos_list(int root, const std::string& rel, std::vector<DosListed>& out, DosFd& dir);
+int dos_list(int root, const std::string& rel, const std::string& fcb_pattern, bool dirs, std::size_t max,
+             std::vector<DosListed>& out, DosFd& dir);
 // Completes a listed entry; false when it is no longer a plain file or
 // folder of the kind listed.
 bool dos_list_stat(int dirfd, DosListed& entry);

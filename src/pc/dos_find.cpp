@@ -57,7 +57,7 @@ uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8
 uint32_t get32(const uint8_t* p) { return get16(p) | static_cast<uint32_t>(get16(p + 2)) << 16; }
 
 // DOS's packed local date and time, held to the years DOS can store.
-void packed_time(std::time_t t, uint16_t& time, uint16_t& date) {
+void packed_time_of(std::time_t t, uint16_t& time, uint16_t& date) {
     std::tm tm{};
     if (!::localtime_r(&t, &tm) || tm.tm_year + 1900 < 1980) {
         time = 0;
@@ -72,6 +72,20 @@ void packed_time(std::time_t t, uint16_t& time, uint16_t& date) {
     int sec = std::min(tm.tm_sec, 59);
     time = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | sec / 2);
     date = static_cast<uint16_t>((tm.tm_year + 1900 - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+// The same, remembering the last answer: the files of a folder often share
+// their times.
+std::time_t g_last_t = -1;
+uint16_t g_last_time = 0, g_last_date = 0;
+
+void packed_time(std::time_t t, uint16_t& time, uint16_t& date) {
+    if (t != g_last_t) {
+        packed_time_of(t, g_last_time, g_last_date);
+        g_last_t = t;
+    }
+    time = g_last_time;
+    date = g_last_date;
 }
 
 Found make_found(const std::string& name, const DosStat& st) {
@@ -119,6 +133,7 @@ uint8_t* dos_dta() { return g_dta; }
 
 void dos_find_reset() {
     g_searches.clear();
+    g_last_t = -1;
     g_next_id = 1;
     g_dta = g_default_dta;
 }
@@ -129,9 +144,13 @@ void dos_find_first(Regs& r) {
     DosPath p;
     std::vector<DosListed> list;
     Search s;
+    uint8_t mask = r.cl();
+    bool dirs = mask & 0x10;
+    std::string pattern;
     for (;;) {  // again after a retry: the drive may have been given its folder
         if (uint16_t e = dos_resolve(wanted, DosWant::Pattern, false, DosArea::Directory, p)) return dos_fail(r, e);
-        int err = dos_list(p.root, p.rel, list, s.dir);
+        pattern = dos_fcb_form(p.name);
+        int err = mask == 0x08 ? 0 : dos_list(p.root, p.rel, pattern, dirs, MAX_ENTRIES, list, s.dir);
         if (!err) break;
         int code = dos_crit_code(err, false, DosArea::Directory);
         if (code < 0) return dos_fail(r, DOS_ENOPATH);
@@ -139,8 +158,6 @@ void dos_find_first(Regs& r) {
             return dos_fail(r, DOS_ECRITFAIL);
     }
 
-    uint8_t mask = r.cl();
-    std::string pattern = dos_fcb_form(p.name);
     auto ready = [](Found f) {
         Pending e;
         e.found = std::move(f);
@@ -148,7 +165,6 @@ void dos_find_first(Regs& r) {
         return e;
     };
     if (mask != 0x08) {  // volume label only: there are none
-        bool dirs = mask & 0x10;
         if (dirs && !p.dos.empty()) {
             DosStat self = dos_stat_beneath(p.root, p.rel);
             DosStat parent = dos_stat_beneath(p.root, parent_rel(p.rel));
@@ -158,8 +174,6 @@ void dos_find_first(Regs& r) {
         }
         for (auto& en : list) {
             if (s.entries.size() >= MAX_ENTRIES) break;
-            if (en.stat.kind == DosKind::Dir && !dirs) continue;
-            if (!dos_fcb_match(dos_fcb_form(en.dos), pattern)) continue;
             if (en.known) {
                 s.entries.push_back(ready(make_found(en.dos, en.stat)));
             } else {

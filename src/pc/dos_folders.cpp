@@ -199,10 +199,23 @@ const DosNamed* dos_folder_host(const DosFolder& folder, const std::string& dos)
 
 const std::vector<DosNamedRef>& dos_folder_entries(DosFolder& f) {
     if (!f.sorted_ok) {
+        // Sorted by the first eight bytes held beside each entry, the rest of
+        // the name only where those are equal: far fewer visits to the
+        // entries themselves in a large folder.
+        std::vector<std::pair<uint64_t, DosNamedRef>> keyed;
+        keyed.reserve(f.by_dos.size());
+        for (const auto& entry : f.by_dos) {
+            uint64_t key = 0;
+            for (std::size_t i = 0; i < 8; ++i)
+                key = key << 8 | (i < entry.first.size() ? static_cast<uint8_t>(entry.first[i]) : 0);
+            keyed.emplace_back(key, &entry);
+        }
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+            return a.first != b.first ? a.first < b.first : dos_less(a.second, b.second);
+        });
         f.sorted.clear();
-        f.sorted.reserve(f.by_dos.size());
-        for (const auto& entry : f.by_dos) f.sorted.push_back(&entry);
-        std::sort(f.sorted.begin(), f.sorted.end(), dos_less);
+        f.sorted.reserve(keyed.size());
+        for (const auto& k : keyed) f.sorted.push_back(k.second);
         f.sorted_ok = true;
     }
     return f.sorted;

@@ -105,28 +105,30 @@ int dos_lookup(int root, const std::string& rel, const std::string& dos_name, st
     return 0;
 }
 
-int dos_list(int root, const std::string& rel, std::vector<DosListed>& out, DosFd& dir) {
+int dos_list(int root, const std::string& rel, const std::string& fcb_pattern, bool dirs, std::size_t max,
+             std::vector<DosListed>& out, DosFd& dir) {
     dir.reset(dos_open_beneath(root, rel, O_RDONLY | O_DIRECTORY));
     if (!dir) return errno;
     DosFolder* folder = nullptr;
     if (int e = dos_folder_names(dir.get(), true, folder)) return e;
     out.clear();
-    const std::vector<DosNamedRef>& entries = dos_folder_entries(*folder);
-    out.reserve(entries.size());
-    for (DosNamedRef en : entries) {
+    for (DosNamedRef en : dos_folder_entries(*folder)) {
+        if (out.size() >= max) break;
         const uint8_t type = en->second.type;
+        if ((type == DT_DIR && !dirs) || !dos_fcb_match(dos_fcb_form(en->first), fcb_pattern)) continue;
         DosListed l;
-        l.dos = en->first;
-        l.host = en->second.host;
         if (type == DT_REG || type == DT_DIR) {
             l.stat.kind = type == DT_REG ? DosKind::File : DosKind::Dir;
         } else if (type == DT_LNK || type == DT_UNKNOWN) {
-            l.stat = dos_stat_beneath(root, dos_join(rel, l.host));
+            l.stat = dos_stat_beneath(root, dos_join(rel, en->second.host));
             l.known = true;
         } else {
             continue;  // pipes, devices, sockets
         }
-        if (l.stat.kind == DosKind::File || l.stat.kind == DosKind::Dir) out.push_back(std::move(l));
+        if (l.stat.kind != DosKind::File && !(l.stat.kind == DosKind::Dir && dirs)) continue;
+        l.dos = en->first;
+        l.host = en->second.host;
+        out.push_back(std::move(l));
     }
     return 0;
 }

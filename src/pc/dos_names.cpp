@@ -44,15 +44,17 @@ std::string dos_own_name(const std::string& host) {
 }
 
 void dos_alias_basis(const std::string& host, std::string& stem, std::string& ext) {
-    std::string cp = plain_ascii(host) ? host : utf8_to_cp437(host, '_');
+    std::string converted;
+    std::string_view cp = host;
+    if (!plain_ascii(host)) cp = converted = utf8_to_cp437(host, '_');
     std::size_t dot = cp.rfind('.');
-    std::string raw_stem = cp, raw_ext;
-    if (dot != std::string::npos && dot > 0) {
+    std::string_view raw_stem = cp, raw_ext;
+    if (dot != std::string_view::npos && dot > 0) {
         raw_stem = cp.substr(0, dot);
         raw_ext = cp.substr(dot + 1);
     }
-    auto clean = [](const std::string& raw, std::size_t max) {
-        std::string s;
+    auto clean = [](std::string_view raw, std::size_t max, std::string& s) {
+        s.clear();
         for (char ch : raw) {
             uint8_t c = static_cast<uint8_t>(ch);
             if (c == ' ' || c == '.') continue;
@@ -60,10 +62,9 @@ void dos_alias_basis(const std::string& host, std::string& stem, std::string& ex
             s += dos_name_char(c) ? static_cast<char>(c) : '_';
             if (s.size() == max) break;
         }
-        return s;
     };
-    stem = clean(raw_stem, 8);
-    ext = clean(raw_ext, 3);
+    clean(raw_stem, 8, stem);
+    clean(raw_ext, 3, ext);
     if (stem.empty()) stem = "_";
 }
 

@@ -25,7 +25,8 @@ void wait_key() {
 }  // namespace
 
 void pic_write_work() {
-    PcFile* file = pc_fopen(PIC_WORK_FILE, "w+b");
+    // The new picture takes the old one's place only when it is complete.
+    PcFile* file = pc_freplace(PIC_WORK_FILE);
     if (!file) return;  // nothing to tell the user in graphics mode; see pic.h
     const uint8_t mode = static_cast<uint8_t>(mandel_mode);
     pc_fwrite(&mode, 1, 1, file);

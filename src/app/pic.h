@@ -18,9 +18,12 @@ inline constexpr std::size_t PIC_ROW_BYTES = 640;
 extern uint8_t pic_row[PIC_ROW_BYTES];
 
 // Writes the current screen (mode mandel_mode, gfx_width x gfx_height pixels,
-// read back through the BIOS) into PIC_WORK_FILE, replacing it. Nothing is
-// reported: when the file cannot be created nothing is written, and a write
-// error (a full disk) leaves a shorter file.
+// read back through the BIOS) into PIC_WORK_FILE, replacing it in one step
+// (pc_freplace): the work file is always a whole picture, the new one or the
+// one before. Nothing is reported; when the new file cannot be written whole
+// (a full disk, a failing device) no work file is left, so that a save fails
+// instead of storing an older picture. A folder or anything else that is not
+// a file under the name is left alone.
 void pic_write_work();
 
 // Shows the picture stored in the file `name` in its own mode, waits for one

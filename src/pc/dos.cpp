@@ -51,7 +51,7 @@ void reset_state() {
     dos_streams_close_all();
     dos_files_reset();
     dos_find_reset();
-    dos_names_reset();
+    dos_folders_reset();
     for (auto& d : g_drives) d = DosDrive{};
     g_current = 2;
 }

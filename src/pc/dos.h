@@ -1,13 +1,16 @@
 // Inside the emulated DOS: how its files (dos.cpp dispatch and drives,
-// dos_names.cpp names and aliases, dos_host.cpp confined host access,
+// dos_names.cpp names and aliases, dos_folders.cpp the names of each host
+// folder, dos_host.cpp confined host access,
 // dos_find.cpp directory search, dos_files.cpp handles and rename) meet.
 // Only the dos*.cpp files and stream.cpp include this.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pc/internal.h"
@@ -74,21 +77,63 @@ std::string dos_fcb_form(std::string_view name);
 // Whether an 11-byte name matches an 11-byte pattern ("?" matches anything,
 // blanks too).
 bool dos_fcb_match(std::string_view fcb_name, std::string_view fcb_pattern);
+// Whether a name (any case, any extension) names one of DOS's devices: CON,
+// PRN, AUX, NUL, COM1-COM4, LPT1-LPT3. Such a name never stands for a file.
+bool dos_is_device(std::string_view name);
 // The host name a new DOS name gets: lower case, UTF-8.
 std::string dos_host_name_for(std::string_view dos_name);
 
-// One visible entry of a host directory.
-struct DosEntry {
-    std::string host;   // the host's name (a single component)
-    std::string dos;    // its DOS name, upper case (valid name or alias)
+// The DOS name a host name stands for by itself, or "" when it needs an
+// alias (not all code page 437, not a valid 8.3 name as it stands).
+std::string dos_own_name(const std::string& host);
+// The cleaned-up stem (1..8) and extension (0..3) an alias is made from.
+void dos_alias_basis(const std::string& host, std::string& stem, std::string& ext);
+// The n-th alias of a stem and extension: "STEM~n.EXT", the stem cut so that
+// the whole stays within 8 characters.
+std::string dos_alias_name(const std::string& stem, const std::string& ext, unsigned n);
+
+// ------------------------------------------------------------ folder names (dos_folders.cpp)
+// The DOS names of the host names of one folder (identified by device and
+// inode), kept for the run. Host names seen for the first time get their
+// names in sorted order, valid names before aliases (the lowest free
+// "~n"); a name keeps its DOS name while it exists, and a name that goes
+// gives its DOS name back. Names starting with "." are left out.
+//
+// A folder's map is read from the folder once and then kept: the DOS's own
+// changes bring it up to date (dos_folder_before/after around each), and a
+// folder changed by anyone else is read again. That is told by the folder's
+// status: modification and status-change times to the nanosecond and size
+// (a change of entries moves them; the status-change time cannot be set
+// back), taken after each change of the DOS's own.
+struct DosFolder;
+struct DosNamed {
+    std::string host;
+    uint8_t type;  // the entry's kind as the folder told it (DT_REG, DT_DIR, ...; DT_UNKNOWN)
 };
-// The DOS names of the host names of one directory (identified by device and
-// inode). Host names seen for the first time get their names in sorted
-// order, valid names before aliases; a name keeps its DOS name for the rest of
-// the run while it exists. Names starting with "." are left out. Returns the
-// entries in DOS-name order.
-std::vector<DosEntry> dos_names_for(uint64_t dev, uint64_t ino, const std::vector<std::string>& host_names);
-void dos_names_reset();
+using DosNamedRef = const std::pair<const std::string, DosNamed>*;  // first: the DOS name
+// The map of the folder open as dirfd, up to date. `listing`: also read the
+// folder again when its last change was so recent, when it was last read,
+// that a change in the same clock tick could have been missed. 0, or the
+// errno of reading it.
+int dos_folder_names(int dirfd, bool listing, DosFolder*& out);
+// The host name and type of a DOS name in the folder, or null.
+const DosNamed* dos_folder_host(const DosFolder& folder, const std::string& dos);
+// Every entry, in DOS-name order; valid until the map changes.
+const std::vector<DosNamedRef>& dos_folder_entries(DosFolder& folder);
+// The hidden names of the folder that start with prefix.
+std::vector<std::string> dos_folder_hidden(const DosFolder& folder, const std::string& prefix);
+// Around a change the DOS makes in a folder: the folder's status before it,
+// then what the change removed and added (host names; "" for none). A map
+// that did not match the folder before the change is read again next time.
+struct DosFolderChange {
+    uint64_t dev = 0, ino = 0;
+    int64_t stamp[5] = {};
+    bool ok = false;
+};
+DosFolderChange dos_folder_before(int dirfd);
+void dos_folder_after(const DosFolderChange& change, int dirfd, const std::string& removed,
+                      const std::string& added, uint8_t added_type);
+void dos_folders_reset();
 
 // ------------------------------------------------------------ host access (dos_host.cpp)
 // Opens rel (a host path below root made of host names, "" for root itself)
@@ -174,12 +219,23 @@ uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, D
 // there is no such name).
 int dos_lookup(int root, const std::string& rel, const std::string& dos_name, std::string& host_name,
                DosStat& out);
-// Reads the entries of a host directory with their kinds (Hidden ones left out).
+// Reads the entries of a host directory that match an 11-byte pattern, with
+// their kinds: files, and folders when `dirs` (Hidden ones left out), at
+// most max of them. The kind of a plain file or folder comes from the
+// folder's map and its size and time are read when needed (dos_list_stat, on
+// the folder's descriptor that dos_list leaves in dir); links are followed
+// at once.
 struct DosListed {
     std::string dos;
+    std::string host;
     DosStat stat;
+    bool known = false;  // stat holds size and time
 };
-int dos_list(int root, const std::string& rel, std::vector<DosListed>& out);
+int dos_list(int root, const std::string& rel, const std::string& fcb_pattern, bool dirs, std::size_t max,
+             std::vector<DosListed>& out, DosFd& dir);
+// Completes a listed entry; false when it is no longer a plain file or
+// folder of the kind listed.
+bool dos_list_stat(int dirfd, DosListed& entry);
 // The "\A\B" form of a directory list ("\" for the root).
 std::string dos_dir_string(const std::vector<std::string>& dos);
 
@@ -199,6 +255,32 @@ void dos_delete(Regs& r);       // 41h
 void dos_seek(Regs& r);         // 42h
 void dos_rename(Regs& r);       // 56h
 void dos_files_reset();         // closes every handle
+// What to do after a host failure: true to try again (the critical-error
+// handler said retry), false with the DOS error in *code otherwise.
+bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* code);
+
+// A new file written under a hidden name that takes the place of another
+// when its handle is closed (dos_replace.cpp).
+struct DosPending {
+    DosFd dir;              // the folder (O_PATH)
+    std::string temp;       // the hidden host name being written
+    std::string target;     // the host name it takes the place of
+    bool target_exists = false;  // a file or link stands there (replaced); else the name is taken anew
+    uint64_t target_dev = 0, target_ino = 0;  // which one: device, inode and status-change time
+    int64_t target_ctime_s = 0, target_ctime_ns = 0;
+    bool failed = false;    // a write went in short or failed
+};
+// Creates the new file for the DOS name path (read and write) and gives it a
+// handle. DOS_OK, or a DOS error.
+uint16_t dos_create_replacing(const char* path, uint16_t& handle);
+// At close: puts the new file in place, or (after a failed write, or when
+// that fails) removes it and the file it was to replace. DOS_OK or an error.
+uint16_t dos_pending_finish(DosPending& pending);
+// Removes the new file without putting it anywhere (the handles are reset).
+void dos_pending_abandon(DosPending& pending);
+// A handle for a new file (dos_files.cpp): the handle, or -1 when none is free.
+int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending);
+int dos_free_handles();
 
 // Streams (stream.cpp): flushes and frees every open stream.
 void dos_streams_close_all();

@@ -1,12 +1,16 @@
 // DOS file handles (3Ch create, 3Dh open, 3Eh close, 3Fh read, 40h write,
 // 42h seek), delete (41h) and rename (56h). A handle is a host descriptor of
-// a regular file below a drive's folder; a rename never replaces anything.
+// a regular file below a drive's folder (or of the NUL device); a rename
+// never replaces anything. The names of DOS's devices never reach a host
+// file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "pc/dos.h"
 #include "pc/dos_beneath.h"
@@ -18,6 +22,8 @@ struct Handle {
     DosFd fd;
     int drive = -1;
     bool read = false, write = false;
+    bool device = false;  // NUL: reads nothing, takes every write
+    std::unique_ptr<DosPending> pending;  // a new file that takes another's place at close
 };
 
 // Handles 0-4 are DOS's standard devices; files get 5 and up.
@@ -49,9 +55,9 @@ uint16_t dos_error_of(int err) {
     }
 }
 
-// What to do after a host failure: true to try again (the handler said
-// retry), false with the DOS error in *code otherwise.
-bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code) {
+}  // namespace
+
+bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* code) {
     int crit = dos_crit_code(err, write, area);
     if (crit < 0) {
         *code = dos_error_of(err);
@@ -60,6 +66,12 @@ bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code)
     if (dos_crit(drive, static_cast<uint8_t>(crit), write, area)) return true;
     *code = DOS_ECRITFAIL;
     return false;
+}
+
+namespace {
+
+bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code) {
+    return dos_retry_after(err, drive, write, area, code);
 }
 
 // Opens an existing regular file; an errno on failure (EACCES for anything
@@ -77,19 +89,50 @@ int open_file(int root, const std::string& rel, int access, DosFd& out) {
     return 0;
 }
 
-void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr) {
+void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr, bool device = false) {
     g_handles[h].fd = std::move(fd);
     g_handles[h].drive = drive;
     g_handles[h].read = rd;
     g_handles[h].write = wr;
+    g_handles[h].device = device;
     r.ax = static_cast<uint16_t>(h);
     dos_ok(r);
+}
+
+// A DOS device name opened or created: NUL is an empty device that takes
+// every write; the others (console, printer, serial ports) are not the
+// program's to open. Never a host file of that name.
+void open_device(Regs& r, int h, const DosPath& p, bool rd, bool wr) {
+    std::string stem = p.name.substr(0, p.name.find('.'));
+    if (stem != "NUL") return dos_fail(r, DOS_EACCES);
+    DosFd fd(::open("/dev/null", O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (!fd) return dos_fail(r, DOS_EACCES);
+    install(r, h, std::move(fd), p.drive, rd, wr, true);
 }
 
 }  // namespace
 
 void dos_files_reset() {
-    for (auto& h : g_handles) h = Handle{};
+    for (auto& h : g_handles) {
+        if (h.pending) dos_pending_abandon(*h.pending);
+        h = Handle{};
+    }
+}
+
+int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending) {
+    int h = free_handle();
+    if (h < 0) return -1;
+    g_handles[h].fd = std::move(fd);
+    g_handles[h].drive = drive;
+    g_handles[h].read = g_handles[h].write = true;
+    g_handles[h].pending = std::move(pending);
+    return h;
+}
+
+int dos_free_handles() {
+    int n = 0;
+    for (int h = FIRST_FILE; h < HANDLES; ++h) n += !g_handles[h].fd;
+    return n;
 }
 
 void dos_create(Regs& r) {
@@ -101,6 +144,7 @@ void dos_create(Regs& r) {
     for (;;) {
         DosPath p;
         if (uint16_t e = dos_resolve(path, DosWant::File, true, DosArea::Directory, p)) return dos_fail(r, e);
+        if (dos_is_device(p.name)) return open_device(r, h, p, true, true);
         if (p.stat.kind == DosKind::Dir || p.stat.kind == DosKind::Hidden) return dos_fail(r, DOS_EACCES);
         DosFd fd;
         int err = 0;
@@ -108,8 +152,13 @@ void dos_create(Regs& r) {
             err = open_file(p.root, dos_join(p.rel, p.host_name), O_RDWR, fd);
             if (!err && ::ftruncate(fd.get(), 0) != 0) err = errno;
         } else {
-            fd.reset(dos_open_beneath(p.root, dos_join(p.rel, dos_host_name_for(p.name)),
-                                      O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+            DosFd dir(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
+            std::string host = dos_host_name_for(p.name);
+            if (dir) {
+                DosFolderChange change = dos_folder_before(dir.get());
+                fd.reset(dos_open_beneath(dir.get(), host, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666));
+                if (fd) dos_folder_after(change, dir.get(), "", host, DT_REG);
+            }
             if (!fd) err = errno;  // EEXIST: something not shown has that host name
         }
         if (!err) return install(r, h, std::move(fd), p.drive, true, true);
@@ -130,6 +179,7 @@ void dos_open(Regs& r) {
     for (;;) {
         DosPath p;
         if (uint16_t e = dos_resolve(path, DosWant::File, write, DosArea::Directory, p)) return dos_fail(r, e);
+        if (dos_is_device(p.name)) return open_device(r, h, p, mode != 1, mode != 0);
         if (p.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
         if (p.stat.kind != DosKind::File) return dos_fail(r, DOS_EACCES);  // a directory is no file
         DosFd fd;
@@ -144,7 +194,13 @@ void dos_open(Regs& r) {
 void dos_close(Regs& r) {
     Handle* f = handle(r.bx);
     if (!f) return dos_fail(r, DOS_EBADF);
+    std::unique_ptr<DosPending> pending = std::move(f->pending);
+    DosFd fd = std::move(f->fd);
     *f = Handle{};
+    if (pending) {
+        // Put in place while the file is still open and locked.
+        if (uint16_t e = dos_pending_finish(*pending)) return dos_fail(r, e);
+    }
     dos_ok(r);
 }
 
@@ -179,14 +235,20 @@ void dos_write(Regs& r) {
     if (!f->write) return dos_fail(r, DOS_EACCES);
     const uint8_t* buf = r.ds ? static_cast<const uint8_t*>(r.ds) + r.dx : nullptr;
     if (!buf && r.cx) return dos_fail(r, DOS_EACCES);
-    if (uint16_t e = dos_device_call()) return dos_fail(r, e);
+    // A file that takes another's place is put there only when every write
+    // went in whole.
+    auto failed = [f, &r](uint16_t code) {
+        if (f->pending) f->pending->failed = true;
+        dos_fail(r, code);
+    };
+    if (uint16_t e = dos_device_call()) return failed(e);
     off_t pos = ::lseek(f->fd.get(), 0, SEEK_CUR);
     if (r.cx == 0) {
         // A write of nothing sets the file's end to the position.
-        for (;;) {
+        for (; !f->device;) {
             if (pos >= 0 && ::ftruncate(f->fd.get(), pos) == 0) break;
             uint16_t code;
-            if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return dos_fail(r, code);
+            if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
         }
         r.ax = 0;
         return dos_ok(r);
@@ -208,8 +270,9 @@ void dos_write(Regs& r) {
         uint16_t code;
         if (after_failure(errno, f->drive, true, DosArea::Data, &code)) continue;
         if (put && code != DOS_ECRITFAIL) break;
-        return dos_fail(r, code);
+        return failed(code);
     }
+    if (put < r.cx && f->pending) f->pending->failed = true;
     r.ax = static_cast<uint16_t>(put);
     dos_ok(r);
 }
@@ -239,10 +302,16 @@ void dos_delete(Regs& r) {
     for (;;) {
         DosPath p;
         if (uint16_t e = dos_resolve(path, DosWant::File, true, DosArea::Directory, p)) return dos_fail(r, e);
+        if (dos_is_device(p.name)) return dos_fail(r, DOS_EACCES);
         if (p.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
         if (p.stat.kind != DosKind::File) return dos_fail(r, DOS_EACCES);
         DosFd dir(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
-        int err = !dir ? errno : ::unlinkat(dir.get(), p.host_name.c_str(), 0) == 0 ? 0 : errno;
+        int err = !dir ? errno : 0;
+        if (!err) {
+            DosFolderChange change = dos_folder_before(dir.get());
+            err = ::unlinkat(dir.get(), p.host_name.c_str(), 0) == 0 ? 0 : errno;
+            if (!err) dos_folder_after(change, dir.get(), p.host_name, "", 0);
+        }
         if (!err) return dos_ok(r);
         uint16_t code;
         if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
@@ -297,9 +366,11 @@ void dos_rename(Regs& r) {
     for (;;) {
         DosPath src, dst;
         if (uint16_t e = dos_resolve(from, DosWant::File, true, DosArea::Directory, src)) return dos_fail(r, e);
+        if (dos_is_device(src.name)) return dos_fail(r, DOS_EACCES);
         if (src.stat.kind == DosKind::Missing) return dos_fail(r, DOS_ENOENT);
         if (src.stat.kind == DosKind::Hidden) return dos_fail(r, DOS_EACCES);
         if (uint16_t e = dos_resolve(to, DosWant::File, true, DosArea::Directory, dst)) return dos_fail(r, e);
+        if (dos_is_device(dst.name)) return dos_fail(r, DOS_EACCES);  // a device is no file's name
         if (dst.stat.kind != DosKind::Missing) return dos_fail(r, DOS_EACCES);  // never replace
         bool is_file = src.stat.kind == DosKind::File;
         if (!is_file) {
@@ -316,8 +387,17 @@ void dos_rename(Regs& r) {
             new_dir.reset(dos_open_beneath(dst.root, dst.rel, O_PATH | O_DIRECTORY));
             if (!new_dir) err = errno;
         }
-        if (!err)
-            err = rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), dos_host_name_for(dst.name), is_file);
+        if (!err) {
+            std::string host = dos_host_name_for(dst.name);
+            DosFolderChange from = dos_folder_before(old_dir.get()), into = dos_folder_before(new_dir.get());
+            err = rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), host, is_file);
+            if (!err && from.dev == into.dev && from.ino == into.ino) {
+                dos_folder_after(from, old_dir.get(), src.host_name, host, DT_UNKNOWN);
+            } else if (!err) {
+                dos_folder_after(from, old_dir.get(), src.host_name, "", 0);
+                dos_folder_after(into, new_dir.get(), "", host, DT_UNKNOWN);
+            }
+        }
         if (!err) return dos_ok(r);
         if (err == ENOENT) return dos_fail(r, DOS_ENOENT);
         uint16_t code;

@@ -16,12 +16,23 @@ struct Found {
     uint32_t size = 0;
     std::string name;
 };
+// An entry found: "." and ".." and links are complete at once, plain files
+// and folders get their size and time as find next reaches them.
+struct Pending {
+    Found found;
+    DosListed listed;
+    bool ready = false;
+};
 struct Search {
     uint32_t id = 0;
-    std::vector<Found> entries;
+    DosFd dir;  // the folder searched, for the entries' sizes and times
+    std::vector<Pending> entries;
 };
 
 constexpr std::size_t KEPT_SEARCHES = 64;
+// Entries kept over all searches: a program that stops reading a search of a
+// very large folder does not hold its listing for good.
+constexpr std::size_t KEPT_ENTRIES = 4 * 0xFFFF;
 constexpr std::size_t MAX_ENTRIES = 0xFFFF;
 constexpr uint8_t MAGIC0 = 'F', MAGIC1 = 'S';
 
@@ -46,7 +57,7 @@ uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8
 uint32_t get32(const uint8_t* p) { return get16(p) | static_cast<uint32_t>(get16(p + 2)) << 16; }
 
 // DOS's packed local date and time, held to the years DOS can store.
-void packed_time(std::time_t t, uint16_t& time, uint16_t& date) {
+void packed_time_of(std::time_t t, uint16_t& time, uint16_t& date) {
     std::tm tm{};
     if (!::localtime_r(&t, &tm) || tm.tm_year + 1900 < 1980) {
         time = 0;
@@ -63,6 +74,20 @@ void packed_time(std::time_t t, uint16_t& time, uint16_t& date) {
     date = static_cast<uint16_t>((tm.tm_year + 1900 - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
 }
 
+// The same, remembering the last answer: the files of a folder often share
+// their times.
+std::time_t g_last_t = -1;
+uint16_t g_last_time = 0, g_last_date = 0;
+
+void packed_time(std::time_t t, uint16_t& time, uint16_t& date) {
+    if (t != g_last_t) {
+        packed_time_of(t, g_last_time, g_last_date);
+        g_last_t = t;
+    }
+    time = g_last_time;
+    date = g_last_date;
+}
+
 Found make_found(const std::string& name, const DosStat& st) {
     Found f;
     f.attr = st.kind == DosKind::Dir ? 0x10 : 0x20;
@@ -70,6 +95,21 @@ Found make_found(const std::string& name, const DosStat& st) {
     f.size = st.kind == DosKind::Dir ? 0 : static_cast<uint32_t>(std::min<uint64_t>(st.size, 0xFFFFFFFFu));
     f.name = name;
     return f;
+}
+
+// Completes entry i onwards: the index of the first that is still there (or
+// entries.size()).
+std::size_t next_ready(Search& s, std::size_t i) {
+    for (; i < s.entries.size(); ++i) {
+        Pending& p = s.entries[i];
+        if (p.ready) return i;
+        if (!dos_list_stat(s.dir.get(), p.listed)) continue;  // gone or changed since find first
+        p.found = make_found(p.listed.dos, p.listed.stat);
+        p.ready = true;
+        p.listed = DosListed{};
+        return i;
+    }
+    return i;
 }
 
 void put_entry(uint8_t* dta, const Found& f) {
@@ -93,6 +133,7 @@ uint8_t* dos_dta() { return g_dta; }
 
 void dos_find_reset() {
     g_searches.clear();
+    g_last_t = -1;
     g_next_id = 1;
     g_dta = g_default_dta;
 }
@@ -102,9 +143,14 @@ void dos_find_first(Regs& r) {
     const char* wanted = r.ds ? static_cast<const char*>(r.ds) + r.dx : nullptr;
     DosPath p;
     std::vector<DosListed> list;
+    Search s;
+    uint8_t mask = r.cl();
+    bool dirs = mask & 0x10;
+    std::string pattern;
     for (;;) {  // again after a retry: the drive may have been given its folder
         if (uint16_t e = dos_resolve(wanted, DosWant::Pattern, false, DosArea::Directory, p)) return dos_fail(r, e);
-        int err = dos_list(p.root, p.rel, list);
+        pattern = dos_fcb_form(p.name);
+        int err = mask == 0x08 ? 0 : dos_list(p.root, p.rel, pattern, dirs, MAX_ENTRIES, list, s.dir);
         if (!err) break;
         int code = dos_crit_code(err, false, DosArea::Directory);
         if (code < 0) return dos_fail(r, DOS_ENOPATH);
@@ -112,25 +158,33 @@ void dos_find_first(Regs& r) {
             return dos_fail(r, DOS_ECRITFAIL);
     }
 
-    uint8_t mask = r.cl();
-    std::string pattern = dos_fcb_form(p.name);
-    Search s;
+    auto ready = [](Found f) {
+        Pending e;
+        e.found = std::move(f);
+        e.ready = true;
+        return e;
+    };
     if (mask != 0x08) {  // volume label only: there are none
-        bool dirs = mask & 0x10;
         if (dirs && !p.dos.empty()) {
             DosStat self = dos_stat_beneath(p.root, p.rel);
             DosStat parent = dos_stat_beneath(p.root, parent_rel(p.rel));
             self.kind = parent.kind = DosKind::Dir;
-            if (dos_fcb_match(dos_fcb_form("."), pattern)) s.entries.push_back(make_found(".", self));
-            if (dos_fcb_match(dos_fcb_form(".."), pattern)) s.entries.push_back(make_found("..", parent));
+            if (dos_fcb_match(dos_fcb_form("."), pattern)) s.entries.push_back(ready(make_found(".", self)));
+            if (dos_fcb_match(dos_fcb_form(".."), pattern)) s.entries.push_back(ready(make_found("..", parent)));
         }
-        for (const auto& en : list) {
+        for (auto& en : list) {
             if (s.entries.size() >= MAX_ENTRIES) break;
-            if (en.stat.kind == DosKind::Dir && !dirs) continue;
-            if (dos_fcb_match(dos_fcb_form(en.dos), pattern)) s.entries.push_back(make_found(en.dos, en.stat));
+            if (en.known) {
+                s.entries.push_back(ready(make_found(en.dos, en.stat)));
+            } else {
+                Pending e;
+                e.listed = std::move(en);
+                s.entries.push_back(std::move(e));
+            }
         }
     }
-    if (s.entries.empty()) return dos_fail(r, DOS_ENOENT);
+    std::size_t first = next_ready(s, 0);
+    if (first >= s.entries.size()) return dos_fail(r, DOS_ENOENT);
 
     s.id = g_next_id++;
     if (g_next_id == 0) g_next_id = 1;
@@ -138,13 +192,19 @@ void dos_find_first(Regs& r) {
     dta[R_DRIVE] = static_cast<uint8_t>(p.drive + 1);
     std::memcpy(dta + R_PATTERN, pattern.data(), 11);
     dta[R_ATTR] = mask;
-    put16(dta + R_INDEX, 1);
+    put16(dta + R_INDEX, static_cast<uint16_t>(first + 1));
     put32(dta + R_ID, s.id);
     dta[R_MAGIC] = MAGIC0;
     dta[R_MAGIC + 1] = MAGIC1;
-    put_entry(dta, s.entries[0]);
+    put_entry(dta, s.entries[first].found);
     g_searches.push_back(std::move(s));
     if (g_searches.size() > KEPT_SEARCHES) g_searches.erase(g_searches.begin());
+    std::size_t kept = 0;
+    for (const Search& k : g_searches) kept += k.entries.size();
+    while (kept > KEPT_ENTRIES && g_searches.size() > 1) {
+        kept -= g_searches.front().entries.size();
+        g_searches.erase(g_searches.begin());
+    }
     dos_ok(r);
 }
 
@@ -155,8 +215,13 @@ void dos_find_next(Regs& r) {
     uint32_t id = get32(dta + R_ID);
     uint16_t index = get16(dta + R_INDEX);
     auto it = std::find_if(g_searches.begin(), g_searches.end(), [id](const Search& s) { return s.id == id; });
-    if (it == g_searches.end() || index >= it->entries.size()) return dos_fail(r, DOS_ENMFILE);
-    put_entry(dta, it->entries[index]);
-    put16(dta + R_INDEX, static_cast<uint16_t>(index + 1));
+    if (it == g_searches.end()) return dos_fail(r, DOS_ENMFILE);
+    std::size_t at = next_ready(*it, index);
+    if (at >= it->entries.size()) {
+        g_searches.erase(it);  // read to its end: nothing more to keep
+        return dos_fail(r, DOS_ENMFILE);
+    }
+    put_entry(dta, it->entries[at].found);
+    put16(dta + R_INDEX, static_cast<uint16_t>(at + 1));
     dos_ok(r);
 }

@@ -72,62 +72,83 @@ DosStat dos_stat_beneath(int root, const std::string& rel) {
 
 namespace {
 
-// The DOS names of the entries of a host directory.
-int scan(int root, const std::string& rel, std::vector<DosEntry>& out) {
-    int fd = dos_open_beneath(root, rel, O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return errno;
-    struct stat sb;
-    if (::fstat(fd, &sb) != 0) {
-        int e = errno;
-        ::close(fd);
-        return e;
+// What an entry of a folder is: a plain file or folder from its own status,
+// a link (or an entry the folder did not type) followed while it stays
+// below root.
+DosStat stat_entry(int root, const std::string& rel, int dirfd, const std::string& host, uint8_t type) {
+    if (type == DT_REG || type == DT_DIR) {
+        struct stat sb;
+        if (::fstatat(dirfd, host.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) {
+            DosStat st;
+            st.kind = errno == ENOENT ? DosKind::Missing : DosKind::Hidden;
+            return st;
+        }
+        if (!S_ISLNK(sb.st_mode)) {
+            DosStat st;
+            st.kind = S_ISREG(sb.st_mode) ? DosKind::File : S_ISDIR(sb.st_mode) ? DosKind::Dir : DosKind::Hidden;
+            st.size = static_cast<uint64_t>(sb.st_size);
+            st.mtime = sb.st_mtime;
+            return st;
+        }
     }
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-        int e = errno;
-        ::close(fd);
-        return e;
-    }
-    std::vector<std::string> names;
-    errno = 0;
-    while (dirent* de = ::readdir(dir)) {
-        names.emplace_back(de->d_name);
-        errno = 0;
-    }
-    int e = errno;
-    ::closedir(dir);
-    if (e) return e;
-    out = dos_names_for(static_cast<uint64_t>(sb.st_dev), static_cast<uint64_t>(sb.st_ino), names);
-    return 0;
+    return dos_stat_beneath(root, dos_join(rel, host));
 }
 
 }  // namespace
 
 int dos_lookup(int root, const std::string& rel, const std::string& dos_name, std::string& host_name,
                DosStat& out) {
-    std::vector<DosEntry> entries;
-    if (int e = scan(root, rel, entries)) return e;
+    DosFd dir(dos_open_beneath(root, rel, O_RDONLY | O_DIRECTORY));
+    if (!dir) return errno;
+    DosFolder* folder = nullptr;
+    if (int e = dos_folder_names(dir.get(), false, folder)) return e;
     out = DosStat{};
-    for (const auto& en : entries) {
-        if (en.dos == dos_name) {
-            host_name = en.host;
-            out = dos_stat_beneath(root, dos_join(rel, en.host));
-            // A name that vanished between the listing and the look-up is
-            // not treated as free: the caller must not create over it.
-            if (out.kind == DosKind::Missing) out.kind = DosKind::Hidden;
-            return 0;
+    const DosNamed* named = dos_folder_host(*folder, dos_name);
+    if (!named) return 0;
+    host_name = named->host;
+    out = stat_entry(root, rel, dir.get(), host_name, named->type);
+    // A name that vanished between the listing and the look-up is not
+    // treated as free: the caller must not create over it.
+    if (out.kind == DosKind::Missing) out.kind = DosKind::Hidden;
+    return 0;
+}
+
+int dos_list(int root, const std::string& rel, const std::string& fcb_pattern, bool dirs, std::size_t max,
+             std::vector<DosListed>& out, DosFd& dir) {
+    dir.reset(dos_open_beneath(root, rel, O_RDONLY | O_DIRECTORY));
+    if (!dir) return errno;
+    DosFolder* folder = nullptr;
+    if (int e = dos_folder_names(dir.get(), true, folder)) return e;
+    out.clear();
+    for (DosNamedRef en : dos_folder_entries(*folder)) {
+        if (out.size() >= max) break;
+        const uint8_t type = en->second.type;
+        if ((type == DT_DIR && !dirs) || !dos_fcb_match(dos_fcb_form(en->first), fcb_pattern)) continue;
+        DosListed l;
+        if (type == DT_REG || type == DT_DIR) {
+            l.stat.kind = type == DT_REG ? DosKind::File : DosKind::Dir;
+        } else if (type == DT_LNK || type == DT_UNKNOWN) {
+            l.stat = dos_stat_beneath(root, dos_join(rel, en->second.host));
+            l.known = true;
+        } else {
+            continue;  // pipes, devices, sockets
         }
+        if (l.stat.kind != DosKind::File && !(l.stat.kind == DosKind::Dir && dirs)) continue;
+        l.dos = en->first;
+        l.host = en->second.host;
+        out.push_back(std::move(l));
     }
     return 0;
 }
 
-int dos_list(int root, const std::string& rel, std::vector<DosListed>& out) {
-    std::vector<DosEntry> entries;
-    if (int e = scan(root, rel, entries)) return e;
-    out.clear();
-    for (const auto& en : entries) {
-        DosStat st = dos_stat_beneath(root, dos_join(rel, en.host));
-        if (st.kind == DosKind::File || st.kind == DosKind::Dir) out.push_back({en.dos, st});
-    }
-    return 0;
+bool dos_list_stat(int dirfd, DosListed& entry) {
+    if (entry.known) return true;
+    struct stat sb;
+    if (::fstatat(dirfd, entry.host.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    DosKind kind = S_ISREG(sb.st_mode) ? DosKind::File : S_ISDIR(sb.st_mode) ? DosKind::Dir : DosKind::Hidden;
+    if (kind != entry.stat.kind) return false;
+    entry.stat.size = static_cast<uint64_t>(sb.st_size);
+    entry.stat.mtime = sb.st_mtime;
+    entry.known = true;
+    return true;
 }

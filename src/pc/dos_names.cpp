@@ -1,11 +1,6 @@
-// DOS names: upper-case 8.3 names in code page 437, their patterns, and the
-// names the host's files are shown under (their own name when it is a valid
-// DOS name, a short alias otherwise).
-#include <algorithm>
-#include <map>
-#include <unordered_map>
-#include <unordered_set>
-
+// DOS names: upper-case 8.3 names in code page 437, their patterns, and what
+// a host name is shown under (its own name when it is a valid DOS name, a
+// short alias otherwise; dos_folders.cpp hands them out).
 #include "pc/dos.h"
 #include "base/cp437.h"
 
@@ -23,35 +18,43 @@ constexpr uint8_t CASE_PAIRS[][2] = {
     {0xA4, 0xA5},  // ñ Ñ
 };
 
-struct DirNames {
-    std::unordered_map<std::string, std::string> by_host;  // host name -> DOS name
-    std::unordered_set<std::string> used;                  // DOS names given out
-};
-std::map<std::pair<uint64_t, uint64_t>, DirNames> g_dirs;
+// Printable ASCII is the same in code page 437; only other names need the
+// conversion (a folder of many names is mostly ASCII).
+bool plain_ascii(const std::string& s) {
+    for (char ch : s)
+        if (static_cast<uint8_t>(ch) < 0x20 || static_cast<uint8_t>(ch) > 0x7E) return false;
+    return true;
+}
 
-// The DOS name a host name stands for by itself, or "" when it needs an alias.
-std::string own_dos_name(const std::string& host) {
-    std::string cp = utf8_to_cp437(host);
-    if (cp.empty() || cp437_to_utf8(cp) != host) return {};  // not all of it is code page 437
+}  // namespace
+
+std::string dos_own_name(const std::string& host) {
+    const bool ascii = plain_ascii(host);
+    if (ascii && host.size() > 12) return {};  // longer than any 8.3 name
+    std::string cp = ascii ? host : utf8_to_cp437(host);
+    if (cp.empty() || (!ascii && cp437_to_utf8(cp) != host)) return {};  // not all of it is code page 437
     std::string out;
     if (!dos_parse_name(cp, false, out)) return {};
     // "name." would shed its full stop; such a name is not shown as it is.
     std::string upper;
     for (char c : cp) upper += static_cast<char>(dos_upcase(static_cast<uint8_t>(c)));
-    return out == upper ? out : std::string();
+    // A device's name never stands for a file: such a file is shown under
+    // an alias, so that it can still be reached.
+    return out == upper && !dos_is_device(out) ? out : std::string();
 }
 
-// The cleaned-up stem and extension an alias is made from.
-void alias_basis(const std::string& host, std::string& stem, std::string& ext) {
-    std::string cp = utf8_to_cp437(host, '_');
+void dos_alias_basis(const std::string& host, std::string& stem, std::string& ext) {
+    std::string converted;
+    std::string_view cp = host;
+    if (!plain_ascii(host)) cp = converted = utf8_to_cp437(host, '_');
     std::size_t dot = cp.rfind('.');
-    std::string raw_stem = cp, raw_ext;
-    if (dot != std::string::npos && dot > 0) {
+    std::string_view raw_stem = cp, raw_ext;
+    if (dot != std::string_view::npos && dot > 0) {
         raw_stem = cp.substr(0, dot);
         raw_ext = cp.substr(dot + 1);
     }
-    auto clean = [](const std::string& raw, std::size_t max) {
-        std::string s;
+    auto clean = [](std::string_view raw, std::size_t max, std::string& s) {
+        s.clear();
         for (char ch : raw) {
             uint8_t c = static_cast<uint8_t>(ch);
             if (c == ' ' || c == '.') continue;
@@ -59,26 +62,18 @@ void alias_basis(const std::string& host, std::string& stem, std::string& ext) {
             s += dos_name_char(c) ? static_cast<char>(c) : '_';
             if (s.size() == max) break;
         }
-        return s;
     };
-    stem = clean(raw_stem, 8);
-    ext = clean(raw_ext, 3);
+    clean(raw_stem, 8, stem);
+    clean(raw_ext, 3, ext);
     if (stem.empty()) stem = "_";
 }
 
-std::string make_alias(const std::string& host, const std::unordered_set<std::string>& used) {
-    std::string stem, ext;
-    alias_basis(host, stem, ext);
-    for (unsigned n = 1; n < 10000000; ++n) {
-        std::string suffix = "~" + std::to_string(n);
-        std::string name = stem.substr(0, 8 - suffix.size()) + suffix;
-        if (!ext.empty()) name += "." + ext;
-        if (!used.count(name)) return name;
-    }
-    return {};  // not reached: a directory cannot hold that many names
+std::string dos_alias_name(const std::string& stem, const std::string& ext, unsigned n) {
+    std::string suffix = "~" + std::to_string(n);
+    std::string name = stem.substr(0, 8 - suffix.size()) + suffix;
+    if (!ext.empty()) name += "." + ext;
+    return name;
 }
-
-}  // namespace
 
 uint8_t dos_upcase(uint8_t c) {
     if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
@@ -160,53 +155,19 @@ bool dos_fcb_match(std::string_view name, std::string_view pattern) {
     return true;
 }
 
+bool dos_is_device(std::string_view name) {
+    std::string stem;
+    for (char ch : name.substr(0, name.find('.'))) stem += static_cast<char>(dos_upcase(static_cast<uint8_t>(ch)));
+    static const char* const DEVICES[] = {"CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+    for (const char* d : DEVICES)
+        if (stem == d) return true;
+    return false;
+}
+
 std::string dos_host_name_for(std::string_view dos_name) {
     std::string lower;
     for (char c : dos_name) lower += static_cast<char>(dos_lowcase(static_cast<uint8_t>(c)));
     return cp437_to_utf8(lower);
 }
 
-std::vector<DosEntry> dos_names_for(uint64_t dev, uint64_t ino, const std::vector<std::string>& host_names) {
-    DirNames& d = g_dirs[{dev, ino}];
-    std::unordered_set<std::string> present;
-    for (const auto& h : host_names)
-        if (!h.empty() && h[0] != '.') present.insert(h);
-
-    // A vanished name gives its DOS name back; the others keep theirs.
-    for (auto it = d.by_host.begin(); it != d.by_host.end();) {
-        if (present.count(it->first)) {
-            ++it;
-        } else {
-            d.used.erase(it->second);
-            it = d.by_host.erase(it);
-        }
-    }
-
-    std::vector<std::string> fresh;
-    for (const auto& h : present)
-        if (!d.by_host.count(h)) fresh.push_back(h);
-    std::sort(fresh.begin(), fresh.end());
-    std::vector<std::string> need_alias;
-    for (const auto& h : fresh) {
-        std::string own = own_dos_name(h);
-        if (!own.empty() && !d.used.count(own)) {
-            d.by_host.emplace(h, own);
-            d.used.insert(own);
-        } else {
-            need_alias.push_back(h);
-        }
-    }
-    for (const auto& h : need_alias) {
-        std::string alias = make_alias(h, d.used);
-        d.by_host.emplace(h, alias);
-        d.used.insert(alias);
-    }
-
-    std::vector<DosEntry> out;
-    out.reserve(present.size());
-    for (const auto& h : present) out.push_back({h, d.by_host[h]});
-    std::sort(out.begin(), out.end(), [](const DosEntry& a, const DosEntry& b) { return a.dos < b.dos; });
-    return out;
-}
-
-void dos_names_reset() { g_dirs.clear(); }

@@ -73,6 +73,14 @@ PcFile* pc_fopen(const char* name, const char* mode);
 std::size_t pc_fread(void* buffer, std::size_t size, std::size_t count, PcFile* file);
 std::size_t pc_fwrite(const void* buffer, std::size_t size, std::size_t count, PcFile* file);
 int pc_fclose(PcFile* file);  // 0, or -1 when flushing failed
+// A stream like "w+b" on a new file that takes the place of `name` in one
+// step when it is closed: until then `name` stays as it was (or missing), so
+// that nobody ever finds a part of the new file there. When the new file
+// cannot be made or written in full, neither it nor the old file remains
+// (pc_freplace returns null, or pc_fclose -1). A file or a link under the
+// name is replaced (a link is never written through); a folder, a device or
+// anything else makes pc_freplace fail and stays as it is.
+PcFile* pc_freplace(const char* name);
 
 // The DOS environment of the program (COMSPEC and the like); null when unset.
 const char* pc_getenv(const char* name);

@@ -128,6 +128,27 @@ void close_handle(uint16_t handle, bool& ok) {
 
 }  // namespace
 
+namespace {
+
+PcFile* make_stream(uint16_t handle, bool can_read, bool can_write, bool append) {
+    PcFile* f = new (std::nothrow) PcFile;
+    if (!f) {
+        bool ok = true;
+        close_handle(handle, ok);
+        return nullptr;
+    }
+    f->handle = handle;
+    f->can_read = can_read;
+    f->can_write = can_write;
+    f->append = append;
+    f->next = g_open;
+    if (g_open) g_open->prev = f;
+    g_open = f;
+    return f;
+}
+
+}  // namespace
+
 PcFile* pc_fopen(const char* name, const char* mode) {
     if (!name || !mode) return nullptr;
     char kind = mode[0];
@@ -140,20 +161,14 @@ PcFile* pc_fopen(const char* name, const char* mode) {
     }
     uint16_t handle = 0;
     if (!open_handle(name, kind, plus, handle)) return nullptr;
-    PcFile* f = new (std::nothrow) PcFile;
-    if (!f) {
-        bool ok = true;
-        close_handle(handle, ok);
-        return nullptr;
-    }
-    f->handle = handle;
-    f->can_read = kind == 'r' || plus;
-    f->can_write = kind != 'r' || plus;
-    f->append = kind == 'a';
-    f->next = g_open;
-    if (g_open) g_open->prev = f;
-    g_open = f;
-    return f;
+    return make_stream(handle, kind == 'r' || plus, kind != 'r' || plus, kind == 'a');
+}
+
+PcFile* pc_freplace(const char* name) {
+    if (!name) return nullptr;
+    uint16_t handle = 0;
+    if (dos_create_replacing(name, handle) != DOS_OK) return nullptr;
+    return make_stream(handle, true, true, false);
 }
 
 std::size_t pc_fread(void* buffer, std::size_t size, std::size_t count, PcFile* f) {

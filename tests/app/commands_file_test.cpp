@@ -1,13 +1,17 @@
 // The file and shell commands of the "#Datei " pull-down, through the whole
 // program: saving the work file under a new name (never replacing a file),
 // the error box of a failed save, and the command shell.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
 #include "app/pic.h"
 #include "harness/harness.h"
+#include "harness/small_disk.h"
 #include "pc/keys.h"
 #include "pc/testing.h"
 #include "window/screen_check.h"
@@ -90,6 +94,10 @@ FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
         {"MissingFolder", true, "nix\\bild"},
         {"InvalidName", true, "a*b"},
         {"WorkFileItself", true, "fraktmp.dat"},
+        {"PrinterDevice", true, "prn"},
+        {"NullDevice", true, "nul"},
+        {"DeviceWithExtension", true, "Con.dat"},
+        {"DeviceInAFolder", true, "sub\\aux"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +123,71 @@ FRAKT_SCENARIO(SaveCommand, FailedSavesShowTheErrorBox) {
         h.keys("Alt+D e");
         EXPECT_TRUE(h.exited());
     }
+}
+
+// Only a picture file is saved: a folder or a pipe under the work file's
+// name (which the drawing could not replace) stays where and what it is.
+FRAKT_SCENARIO(SaveCommand, OnlyAFileUnderTheWorkFileNameIsSaved) {
+    for (const bool folder : {true, false}) {
+        SCOPED_TRACE(folder ? "folder" : "pipe");
+        Harness h;
+        if (folder) {
+            std::filesystem::create_directory(h.host_path(PIC_WORK_FILE));
+            h.write_file(std::string(PIC_WORK_FILE) + "/inhalt.txt", "mine");
+        } else {
+            ASSERT_EQ(::mkfifo(h.host_path(PIC_WORK_FILE).c_str(), 0600), 0);
+        }
+        h.start_program();
+        h.keys("Alt+B z");
+        ASSERT_EQ(h.video_mode(), 19);
+        h.key("Enter");
+        ASSERT_EQ(h.video_mode(), 3);
+        const std::string before = listing(h);
+        save_as(h, "bild.dat");
+        EXPECT_TRUE(error_box_shown(h)) << h.screen_text();
+        h.key("Enter");
+        EXPECT_EQ(listing(h), before);
+        if (folder) {
+            EXPECT_EQ(h.read_file(std::string(PIC_WORK_FILE) + "/inhalt.txt"), "mine");
+        }
+        EXPECT_FALSE(h.file_exists("bild.dat"));
+    }
+}
+
+// A drawing whose work file did not fit on the disk leaves none (and not
+// the one before): the save shows its error box instead of storing an older
+// picture.
+FRAKT_SCENARIO(SaveCommand, AfterADrawingThatDidNotFitTheSaveFails) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("frakt-voll-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    frakt_test::SmallDisk disk;
+    const bool mounted = disk.mount(dir, 96 * 1024);
+    {
+        std::ofstream(dir / PIC_WORK_FILE, std::ios::binary) << PICTURE;
+    }
+    if (!mounted) disk.limit_files(32768);
+    {
+        Options o;
+        o.c_dir = dir;
+        Harness h(o);
+        h.start_program();
+        const Cells desk = h.cells();
+        h.keys("Alt+B z");
+        ASSERT_EQ(h.video_mode(), 19);
+        h.key("Enter");
+        ASSERT_EQ(h.video_mode(), 3);
+        EXPECT_TRUE(same_cells(desk, h.cells())) << "the drawing tells nothing";
+        EXPECT_FALSE(h.file_exists(PIC_WORK_FILE));
+        save_as(h, "bild");
+        EXPECT_TRUE(error_box_shown(h)) << h.screen_text();
+        h.key("Enter");
+        EXPECT_FALSE(h.file_exists("bild"));
+        h.keys("Alt+D e");
+        EXPECT_TRUE(h.exited());
+    }
+    disk.release();
+    std::filesystem::remove_all(dir);
 }
 
 FRAKT_SCENARIO(SaveCommand, SecondSaveFailsUntilTheNextDrawing) {

@@ -2,6 +2,13 @@
 // loaded again, whatever the file holds.
 #include "app/pic.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -9,6 +16,7 @@
 #include "app/mandel.h"
 #include "golden/golden.h"
 #include "harness/harness.h"
+#include "harness/small_disk.h"
 #include "pc/pc.h"
 
 using frakt_test::Harness;
@@ -53,6 +61,126 @@ FRAKT_SCENARIO(PicWrite, ReplacesAnOlderWorkFile) {
     const std::string file = h.read_file("FRAKTMP.DAT");
     ASSERT_EQ(file.size(), 64001u);
     EXPECT_EQ(file.find_first_not_of('\0', 1), std::string::npos);
+}
+
+namespace {
+
+// The golden picture on the screen, ready to be written.
+void show_golden() {
+    gfx_set_mode(19);
+    const std::vector<uint8_t> px = golden::pixels();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            gfx_put_pixel(static_cast<int16_t>(x), static_cast<int16_t>(y), px[static_cast<std::size_t>(y * 320 + x)]);
+}
+
+std::vector<std::string> hidden_files(const std::filesystem::path& dir) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::string n = e.path().filename().string();
+        if (n[0] == '.') out.push_back(n);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Killed at any moment while it writes the work file, the program leaves the
+// previous complete work file or the new complete one, never a part; what it
+// leaves hidden goes with the next work file.
+FRAKT_SCENARIO(PicWrite, AKillAtAnyMomentLeavesACompleteWorkFile) {
+    Harness h;
+    show_golden();
+    const std::string want = golden::work_file();
+    ASSERT_EQ(want.size(), 64001u);
+    // Kills fall anywhere within a few writes of the child's start, however
+    // fast this machine (or build) forks and writes.
+    auto micros = [](auto&& what) {
+        const auto t0 = std::chrono::steady_clock::now();
+        what();
+        return static_cast<unsigned>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+    };
+    const unsigned write_us = micros([] { pic_write_work(); });
+    const unsigned fork_us = micros([] {
+        pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+    });
+    ASSERT_EQ(h.read_file(PIC_WORK_FILE), want);
+    std::mt19937 rng(7);
+    int caught_writing = 0;
+    for (int round = 0; round < 150; ++round) {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (;;) pic_write_work();
+        }
+        ::usleep(fork_us + rng() % (3 * write_us + 1));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(h.file_exists(PIC_WORK_FILE)) << "round " << round << ": the work file is gone";
+        const std::string file = h.read_file(PIC_WORK_FILE);
+        ASSERT_EQ(golden::first_difference(file, want), -1) << "round " << round << ": " << file.size() << " bytes";
+        const std::size_t hidden = hidden_files(h.c_dir()).size();
+        ASSERT_LE(hidden, 1u) << "round " << round;
+        caught_writing += hidden == 1;
+    }
+    EXPECT_GT(caught_writing, 10) << "kills that found a new work file in the making";
+    pic_write_work();
+    EXPECT_TRUE(hidden_files(h.c_dir()).empty());
+    EXPECT_EQ(h.read_file(PIC_WORK_FILE), want);
+}
+
+// A link named like the work file is replaced by the new work file; what it
+// led to, inside the drive or outside, keeps its contents.
+FRAKT_SCENARIO(PicWrite, ALinkUnderTheWorkFileNameIsReplaced) {
+    for (const bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+        Harness h;
+        const std::filesystem::path outside = h.c_dir().parent_path() / (h.c_dir().filename().string() + "-aussen");
+        std::filesystem::create_directories(outside);
+        {
+            std::ofstream(outside / "fremd.dat", std::ios::binary) << "fremd";
+        }
+        if (hard)
+            std::filesystem::create_hard_link(outside / "fremd.dat", h.host_path(PIC_WORK_FILE));
+        else
+            std::filesystem::create_symlink(outside / "fremd.dat", h.host_path(PIC_WORK_FILE));
+        show_golden();
+        pic_write_work();
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(h.host_path(PIC_WORK_FILE))));
+        EXPECT_EQ(h.read_file(PIC_WORK_FILE), golden::work_file());
+        std::ifstream in(outside / "fremd.dat", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "fremd");
+        std::filesystem::remove_all(outside);
+    }
+}
+
+// A work file that cannot be written whole (a full disk) is not left at all,
+// and neither is the previous one.
+FRAKT_SCENARIO(PicWrite, AFullDiskLeavesNoWorkFile) {
+    frakt_test::Options options;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("frakt-full-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    frakt_test::SmallDisk disk;
+    const bool mounted = disk.mount(dir, 96 * 1024);
+    {
+        std::ofstream(dir / "fraktmp.dat", std::ios::binary) << golden::work_file();
+    }
+    if (!mounted) disk.limit_files(32768);
+    options.c_dir = dir;
+    {
+        Harness h(options);
+        show_golden();
+        gfx_put_pixel(5, 5, 99);
+        pic_write_work();
+        EXPECT_FALSE(h.file_exists(PIC_WORK_FILE)) << (mounted ? "tmpfs" : "file-size limit");
+        EXPECT_TRUE(hidden_files(dir).empty());
+    }
+    disk.release();
+    std::filesystem::remove_all(dir);
 }
 
 FRAKT_SCENARIO(PicWrite, AWorkFileThatCannotBeCreatedLeavesTheDrawingToEnd) {

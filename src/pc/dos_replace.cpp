@@ -20,6 +20,7 @@
 #include <cerrno>
 
 #include "pc/dos.h"
+#include "pc/dos_beneath.h"
 
 namespace {
 
@@ -76,11 +77,15 @@ void remove_target(int dir, const std::string& target, const struct stat* was = 
 // Puts the new file under a name that is free: never over anything that
 // appeared there meanwhile.
 int rename_into_free(int dir, const std::string& from, const std::string& to) {
+#ifndef RENAME_NOREPLACE
+    return dos_beneath_rename(dir, from, dir, to);
+#else
     if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL) return errno;
     if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return errno;
     ::unlinkat(dir, from.c_str(), 0);
     return 0;
+#endif
 }
 
 // The identity of the file a pending one was to replace.

@@ -6,7 +6,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -117,13 +116,6 @@ std::unique_ptr<FrontEnd> frontend_web_create() { return std::make_unique<WebFro
 
 // ------------------------------------------------ called by the page
 extern "C" {
-
-// The browser's C library has no eventfd; the PC then wakes a sleeping
-// program through the front end's wait alone (the page's input ends it).
-int eventfd(unsigned int, int) {
-    errno = ENOSYS;
-    return -1;
-}
 
 // A keydown (down 1) or keyup; returns 1 when the page keeps the key from the
 // browser.

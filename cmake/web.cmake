@@ -34,7 +34,8 @@ endforeach()
 # The shell in a pseudo-terminal needs fork, ptys, libvterm and /proc.
 list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec_(pty|vterm|session)\\.cpp$")
 file(GLOB web_frontend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/web/*.cpp)
-list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_frame.cpp ${FRAKT_FONT_HEADER})
+list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_frame.cpp
+  ${CMAKE_SOURCE_DIR}/src/frontend/frontend_run.cpp ${FRAKT_FONT_HEADER})
 
 add_executable(frakt ${web_sources})
 set_target_properties(frakt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FRAKT_WEB_OUT})

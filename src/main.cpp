@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -182,27 +181,10 @@ int main(int argc, char** argv) {
         pc_shutdown();
         return fail(error);
     }
-    pc_set_frontend(frontend.get());
 
-    int status = 0;
-    std::string crash;
-    try {
-        status = pc_run(app_main);
-    } catch (const std::exception& e) {
-        crash = e.what();
-        status = 1;
-    } catch (...) {
-        crash = "unknown exception";
-        status = 1;
-    }
     // The front end gives the terminal or window back on every way out.
-    try {
-        pc_present_now();
-    } catch (...) {
-    }
-    frontend->close();
-    pc_set_frontend(nullptr);
-    pc_shutdown();
+    std::string crash;
+    int status = frontend_run(*frontend, app_main, crash);
     if (!crash.empty()) std::fprintf(stderr, "frakt: internal error: %s\n", crash.c_str());
     if (const int sig = pc_quit_signal()) end_by_signal(sig);
     return status;

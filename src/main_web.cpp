@@ -5,7 +5,6 @@
 #include <emscripten.h>
 
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -40,25 +39,8 @@ int main() {
     }
     std::unique_ptr<FrontEnd> frontend = frontend_web_create();
     frontend->open(error);
-    pc_set_frontend(frontend.get());
-    int status = 0;
     std::string crash;
-    try {
-        status = pc_run(app_main);
-    } catch (const std::exception& e) {
-        crash = e.what();
-        status = 1;
-    } catch (...) {
-        crash = "unknown exception";
-        status = 1;
-    }
-    try {
-        pc_present_now();
-    } catch (...) {
-    }
-    frontend->close();
-    pc_set_frontend(nullptr);
-    pc_shutdown();
+    int status = frontend_run(*frontend, app_main, crash);
     tell_page(crash.empty() ? "frakt has ended (exit status " + std::to_string(status) + "); reload the page to start it again."
                             : "frakt stopped on an internal error: " + crash);
     return status;

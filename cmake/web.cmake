@@ -63,3 +63,6 @@ set_property(TARGET frakt APPEND PROPERTY LINK_DEPENDS ${FRAKT_WEB_JS})
 
 # The page itself is the project's own, with the version filled in.
 configure_file(${CMAKE_SOURCE_DIR}/src/frontend/web/index.html ${FRAKT_WEB_OUT}/index.html @ONLY)
+# The page carries its licences: the project's, and the embedded font's.
+configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${FRAKT_WEB_OUT}/LICENSE.txt COPYONLY)
+configure_file(/usr/share/common-licenses/GPL-2 ${FRAKT_WEB_OUT}/GPL-2.txt COPYONLY)

@@ -157,6 +157,9 @@ async function main() {
     measured(`first frame ${firstMs.toFixed(0)} ms after the page began to load (goal: under 500)`);
     check(/\d+\.\d+\.\d+/.test(await page.eval('document.getElementById("version").textContent')) &&
           /MIT/.test(await page.eval('document.body.textContent')), 'the page shows the version and the licence');
+    check(await page.eval(`Promise.all(['LICENSE.txt', 'GPL-2.txt'].map((f) => fetch(f).then((r) => r.ok && r.text())))
+                             .then(([mit, gpl]) => /MIT License/.test(mit) && /GNU GENERAL PUBLIC LICENSE/.test(gpl))`),
+          "the page links the project's licence and the font's");
     await expectFrame(page, 'desktop');
 
     // Idle: the program waits for input and the browser's thread rests.

@@ -93,14 +93,14 @@ inline void serve(uint8_t vector, Regs& r, bool outer) {
     // video BIOS calls no other service and throws nothing, so it needs no
     // depth count; the count of calls for presenting matters only with a
     // front end. A picture's pixel then costs no store the next has to wait
-    // for.
+    // for, and the service is the call's last step (a jump, not a call): the
+    // presenting comes before the call that is due for it.
     if (vector == 0x10) {
-        pc_video_int(r);
-        if (outer && g_frontend && (++g_video_calls & 0x3FF) == 0) {
+        if (outer && g_frontend && (++g_video_calls & 0x3FF) == 0) [[unlikely]] {
             DepthGuard guard;
             pc_present_if_due();
         }
-        return;
+        return pc_video_int(r);
     }
     DepthGuard guard;
     dispatch(vector, r);

@@ -170,7 +170,7 @@ void pc_video_int(Regs& r) {
                 p ^= v & g_video.color_mask;
             else
                 p = v & g_video.color_mask;
-            ++g_video.generation;
+            g_video.pixels_changed = true;
         }
         return;
     }
@@ -250,8 +250,9 @@ void pc_video_screen(PcScreen& s) {
     const PcVideoMode* m = g_video.mode;
     if (!m) return;  // before pc_init: the record's defaults
     const uint64_t h = visible_memory_hash();
-    if (h != g_video.content_hash) {
+    if (h != g_video.content_hash || g_video.pixels_changed) {
         g_video.content_hash = h;
+        g_video.pixels_changed = false;
         ++g_video.generation;
     }
     s.mode = m->number;

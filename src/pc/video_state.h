@@ -34,9 +34,6 @@ struct VideoState {
     uint8_t color_mask = 0x0F;   // colours − 1
     bool pixel_xor = true;       // bit 7 of a colour XORs (all modes but 13h)
     uint64_t generation = 0;     // bumped by every 10h call that may change the display
-    // Set by a pixel written through 10h and folded into the generation when
-    // the display is looked at: a store that no pixel after it waits for.
-    bool pixels_changed = false;
     uint64_t content_hash = 0;   // of the visible memory when last looked at
 };
 extern VideoState g_video;

@@ -21,8 +21,6 @@ constexpr ModeSize MODES[] = {
 
 constexpr uint8_t FULL_BLOCK = 219;
 
-bool text_mode() { return gfx_width == 80; }
-
 void set_bios_mode(uint8_t mode) {
     Regs r;
     r.ax = mode;  // AH = 00h
@@ -50,33 +48,6 @@ uint16_t cell_position(int16_t x, int16_t y) {
     return static_cast<uint16_t>((static_cast<uint8_t>(y) << 8) | static_cast<uint8_t>(x));
 }
 
-// A pixel of the text mode: a block character in the colour, the cursor put
-// back. Kept out of line, so that the graphics pixel, a picture's inner loop,
-// stays a plain call.
-[[gnu::noinline]] void put_cell(int16_t x, int16_t y, int16_t color) {
-    const uint16_t saved = cursor_get();
-    cursor_set(cell_position(x, y));
-    Regs r;
-    r.set_ah(0x09);
-    r.set_al(FULL_BLOCK);
-    r.set_bh(0);
-    r.set_bl(static_cast<uint8_t>(color));
-    r.cx = 1;
-    pc_int(0x10, r);
-    cursor_set(saved);
-}
-
-[[gnu::noinline]] uint8_t get_cell(int16_t x, int16_t y) {
-    const uint16_t saved = cursor_get();
-    cursor_set(cell_position(x, y));
-    Regs r;
-    r.set_ah(0x08);
-    r.set_bh(0);
-    pc_int(0x10, r);
-    cursor_set(saved);
-    return r.ah();
-}
-
 }  // namespace
 
 void gfx_set_mode(int16_t mode) {
@@ -98,29 +69,28 @@ void gfx_reset_mode() {
     set_bios_mode(r.al());
 }
 
-void gfx_put_pixel(int16_t x, int16_t y, int16_t color) {
-    if (text_mode()) {
-        put_cell(x, y, color);
-        return;
-    }
+void gfx_detail::put_cell(int16_t x, int16_t y, int16_t color) {
+    const uint16_t saved = cursor_get();
+    cursor_set(cell_position(x, y));
     Regs r;
-    r.set_ah(0x0C);
-    r.set_al(static_cast<uint8_t>(color));
+    r.set_ah(0x09);
+    r.set_al(FULL_BLOCK);
     r.set_bh(0);
-    r.cx = static_cast<uint16_t>(x);
-    r.dx = static_cast<uint16_t>(y);
+    r.set_bl(static_cast<uint8_t>(color));
+    r.cx = 1;
     pc_int(0x10, r);
+    cursor_set(saved);
 }
 
-uint8_t gfx_get_pixel(int16_t x, int16_t y) {
-    if (text_mode()) return get_cell(x, y);
+uint8_t gfx_detail::get_cell(int16_t x, int16_t y) {
+    const uint16_t saved = cursor_get();
+    cursor_set(cell_position(x, y));
     Regs r;
-    r.set_ah(0x0D);
+    r.set_ah(0x08);
     r.set_bh(0);
-    r.cx = static_cast<uint16_t>(x);
-    r.dx = static_cast<uint16_t>(y);
     pc_int(0x10, r);
-    return r.al();
+    cursor_set(saved);
+    return r.ah();
 }
 
 void gfx_fill_block(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t color) {

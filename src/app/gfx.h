@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/pc.h"
+
 // Size and colour count of the current mode: 80, 25 and 16 at start (the text
 // mode). Only gfx_set_mode changes them, and only for the modes it knows
 // (3, 13, 14, 16, 18, 19). A width of 80 means text mode.
@@ -20,12 +22,37 @@ void gfx_set_mode(int16_t mode);
 // Sets the current BIOS mode again (clears the screen); the values stay.
 void gfx_reset_mode();
 
+namespace gfx_detail {
+// A text-mode pixel: the cell's block character and attribute, the cursor
+// put back.
+void put_cell(int16_t x, int16_t y, int16_t color);
+uint8_t get_cell(int16_t x, int16_t y);
+}  // namespace gfx_detail
+
 // Writes one pixel; no clipping. In text mode the cursor is unchanged
-// afterwards.
-void gfx_put_pixel(int16_t x, int16_t y, int16_t color);
+// afterwards. Inline, as a picture's inner loops call these once a pixel.
+inline void gfx_put_pixel(int16_t x, int16_t y, int16_t color) {
+    if (gfx_width == 80) return gfx_detail::put_cell(x, y, color);
+    Regs r;
+    r.set_ah(0x0C);
+    r.set_al(static_cast<uint8_t>(color));
+    r.set_bh(0);
+    r.cx = static_cast<uint16_t>(x);
+    r.dx = static_cast<uint16_t>(y);
+    pc_int(0x10, r);
+}
 
 // The colour of one pixel (in text mode the cell's attribute).
-uint8_t gfx_get_pixel(int16_t x, int16_t y);
+inline uint8_t gfx_get_pixel(int16_t x, int16_t y) {
+    if (gfx_width == 80) return gfx_detail::get_cell(x, y);
+    Regs r;
+    r.set_ah(0x0D);
+    r.set_bh(0);
+    r.cx = static_cast<uint16_t>(x);
+    r.dx = static_cast<uint16_t>(y);
+    pc_int(0x10, r);
+    return r.al();
+}
 
 // Fills the rectangle of columns x0..x1 and rows y0..y1 (inclusive, note the
 // order), row by row from y0, each row from x0. Empty when x0 > x1 or y0 > y1.

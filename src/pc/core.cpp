@@ -46,6 +46,7 @@ void update_watched() {
     const int only = g_hook_vector.load(std::memory_order_relaxed);
     for (int v = 0; v < 256; ++v)
         g_watched[v].store(recording || (hooked && (only < 0 || only == v)), std::memory_order_release);
+    pc_detail::g_video_direct.store(!g_watched[0x10].load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 // Appends a call to the record; its index, or SIZE_MAX when recording is off.
@@ -65,9 +66,6 @@ void record_answer(std::size_t slot, const Regs& r) {
 std::atomic<int> g_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Presents now and then while the program draws through the video BIOS, so a
-// long picture shows its progress.
-unsigned g_video_calls = 0;
 
 bool same_word(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
@@ -89,18 +87,17 @@ void dispatch(uint8_t vector, Regs& r) {
 
 // A call answered by its service; outer when the program made it.
 inline void serve(uint8_t vector, Regs& r, bool outer) {
-    // Video first, outside the switch: drawing is most of all calls. The
-    // video BIOS calls no other service and throws nothing, so it needs no
-    // depth count; the count of calls for presenting matters only with a
-    // front end. A picture's pixel then costs no store the next has to wait
-    // for.
+    // Video next to the pixels that pc_int answers itself. The video BIOS
+    // calls no other service and throws nothing, so it needs no depth count.
+    // Every 1024th call of the program's presents, so a long picture shows
+    // its progress; the service is the call's last step (a jump, not a call),
+    // so the presenting comes before the call that is due for it.
     if (vector == 0x10) {
-        pc_video_int(r);
-        if (outer && g_frontend && (++g_video_calls & 0x3FF) == 0) {
+        if (outer && (++pc_detail::g_video_pixels.calls & 0x3FF) == 0 && g_frontend) [[unlikely]] {
             DepthGuard guard;
             pc_present_if_due();
         }
-        return;
+        return pc_video_int(r);
     }
     DepthGuard guard;
     dispatch(vector, r);
@@ -134,7 +131,10 @@ Regs pc_call(uint8_t vector, uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
     return r;
 }
 
-void pc_int(uint8_t vector, Regs& r) {
+pc_detail::VideoPixels pc_detail::g_video_pixels;
+std::atomic<bool> pc_detail::g_video_direct{true};
+
+void pc_detail::int_whole_way(uint8_t vector, Regs& r) {
     const bool outer = g_depth == 0;
     if (outer && g_watched[vector].load(std::memory_order_acquire))
         serve_watched(vector, r);
@@ -235,7 +235,7 @@ bool pc_init(const PcConfig& config, std::string& error) {
         update_watched();
     }
     pc_set_call_hook(nullptr, nullptr);
-    g_video_calls = 0;
+    pc_detail::g_video_pixels.calls = 0;
     g_quit_signal = 0;
     return pc_video_init(config, error) && pc_keyboard_init(config, error) && pc_clock_init(config, error) &&
            pc_mouse_init(config, error) && pc_dos_init(config, error) && pc_env_init(config, error) &&

@@ -23,6 +23,9 @@ struct Handle {
     int drive = -1;
     bool read = false, write = false;
     bool device = false;  // NUL: reads nothing, takes every write
+    // The descriptor's position as this handle's calls left it (nothing else
+    // moves it), so a write needs no seek to find it; a device's stays 0.
+    off_t pos = 0;
     std::unique_ptr<DosPending> pending;  // a new file that takes another's place at close
 };
 
@@ -95,6 +98,7 @@ void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr, bool device 
     g_handles[h].read = rd;
     g_handles[h].write = wr;
     g_handles[h].device = device;
+    g_handles[h].pos = 0;
     r.ax = static_cast<uint16_t>(h);
     dos_ok(r);
 }
@@ -125,6 +129,7 @@ int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending)
     g_handles[h].fd = std::move(fd);
     g_handles[h].drive = drive;
     g_handles[h].read = g_handles[h].write = true;
+    g_handles[h].pos = 0;
     g_handles[h].pending = std::move(pending);
     return h;
 }
@@ -225,6 +230,7 @@ void dos_read(Regs& r) {
         if (got && code != DOS_ECRITFAIL) break;
         return dos_fail(r, code);
     }
+    if (!f->device) f->pos += static_cast<off_t>(got);
     r.ax = static_cast<uint16_t>(got);
     dos_ok(r);
 }
@@ -242,11 +248,11 @@ void dos_write(Regs& r) {
         dos_fail(r, code);
     };
     if (uint16_t e = dos_device_call()) return failed(e);
-    off_t pos = ::lseek(f->fd.get(), 0, SEEK_CUR);
+    const off_t pos = f->pos;
     if (r.cx == 0) {
         // A write of nothing sets the file's end to the position.
         for (; !f->device;) {
-            if (pos >= 0 && ::ftruncate(f->fd.get(), pos) == 0) break;
+            if (::ftruncate(f->fd.get(), pos) == 0) break;
             uint16_t code;
             if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
         }
@@ -255,7 +261,7 @@ void dos_write(Regs& r) {
     }
     // Files end at 4 GiB - 1, the largest size DOS can tell.
     std::size_t want = r.cx;
-    if (pos >= 0 && static_cast<uint64_t>(pos) + want > 0xFFFFFFFFu)
+    if (static_cast<uint64_t>(pos) + want > 0xFFFFFFFFu)
         want = pos >= 0xFFFFFFFF ? 0 : static_cast<std::size_t>(0xFFFFFFFFu - static_cast<uint64_t>(pos));
     std::size_t put = 0;
     while (put < want) {
@@ -272,6 +278,7 @@ void dos_write(Regs& r) {
         if (put && code != DOS_ECRITFAIL) break;
         return failed(code);
     }
+    if (!f->device) f->pos += static_cast<off_t>(put);
     if (put < r.cx && f->pending) f->pending->failed = true;
     r.ax = static_cast<uint16_t>(put);
     dos_ok(r);
@@ -290,7 +297,9 @@ void dos_seek(Regs& r) {
     default: return dos_fail(r, DOS_EINVFN);
     }
     off_t now = ::lseek(f->fd.get(), off, whence);
-    if (now < 0 || now > static_cast<off_t>(0xFFFFFFFFu)) return dos_fail(r, DOS_EINVFN);
+    if (now < 0) return dos_fail(r, DOS_EINVFN);
+    f->pos = now;
+    if (now > static_cast<off_t>(0xFFFFFFFFu)) return dos_fail(r, DOS_EINVFN);
     r.ax = static_cast<uint16_t>(now);
     r.dx = static_cast<uint16_t>(static_cast<uint64_t>(now) >> 16);
     dos_ok(r);

@@ -44,7 +44,8 @@ int64_t ns_since(int64_t sec, int64_t nsec) {
 
 struct HostSide {
     std::string dos;
-    unsigned seen = 0;  // the reading that last found it
+    DosNamed* named = nullptr;  // by_dos's entry of dos, so that a reading finds it without a look-up
+    unsigned seen = 0;          // the reading that last found it
 };
 
 }  // namespace
@@ -88,8 +89,8 @@ std::string make_alias(DosFolder& f, const std::string& host) {
 }
 
 void add(DosFolder& f, std::string host, std::string dos, uint8_t type) {
-    f.by_host.emplace(host, HostSide{dos, f.readings});
-    auto it = f.by_dos.emplace(std::move(dos), DosNamed{std::move(host), type}).first;
+    auto it = f.by_dos.emplace(dos, DosNamed{host, type}).first;
+    f.by_host.emplace(std::move(host), HostSide{std::move(dos), &it->second, f.readings});
     if (f.sorted_ok) {
         DosNamedRef ref = &*it;
         f.sorted.insert(std::lower_bound(f.sorted.begin(), f.sorted.end(), ref, dos_less), ref);
@@ -147,7 +148,7 @@ int read_folder(int dirfd, DosFolder& f) {
             hidden.insert(de->d_name);  // "." and ".." as well; no prefix asked for matches them
         } else if (auto it = f.by_host.find(de->d_name); it != f.by_host.end()) {
             it->second.seen = reading;
-            f.by_dos[it->second.dos].type = de->d_type;
+            it->second.named->type = de->d_type;
         } else {
             fresh.emplace_back(de->d_name, de->d_type);
         }
@@ -260,7 +261,7 @@ void dos_folder_after(const DosFolderChange& change, int dirfd, const std::strin
         if (added[0] == '.') {
             f.hidden.insert(added);
         } else if (auto h = f.by_host.find(added); h != f.by_host.end()) {
-            f.by_dos[h->second.dos].type = added_type;  // replaced: the name stays
+            h->second.named->type = added_type;  // replaced: the name stays
         } else {
             std::vector<std::pair<std::string, uint8_t>> fresh{{added, added_type}};
             name_fresh(f, fresh);

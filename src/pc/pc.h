@@ -6,6 +6,7 @@
 // This is the only header of src/pc that the program's layers include.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -46,9 +47,52 @@ struct Regs {
 // carry set (= ZF set) and AX = 0 when no key is waiting, else carry clear and
 // AX = the key word (scan code in AH, character in AL), which stays in the
 // keyboard buffer.
-void pc_int(uint8_t vector, Regs& r);
+inline void pc_int(uint8_t vector, Regs& r);
 // The same for a call that needs only AX..DX: returns the answer.
 Regs pc_call(uint8_t vector, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0);
+
+namespace pc_detail {
+
+// The graphics pixels of the video BIOS, so that its pixel functions (0Ch
+// write, 0Dh read: tens of thousands of calls for a picture) are answered in
+// the call itself. data is null in a text mode; video_direct is clear while
+// the call record or a hook watches 10h. Those calls, and every 1024th pixel
+// call (the front end's chance to show a picture in the making), take the
+// whole way.
+struct VideoPixels {
+    uint8_t* data = nullptr;
+    uint16_t width = 0, height = 0;
+    uint8_t color_mask = 0;
+    bool bit7_xor = false;  // bit 7 of a colour written XORs it in
+    bool changed = false;   // a pixel written since the display was looked at
+    uint16_t calls = 0;     // the program's video calls, counted for presenting
+};
+extern VideoPixels g_video_pixels;
+extern std::atomic<bool> g_video_direct;
+void int_whole_way(uint8_t vector, Regs& r);
+
+}  // namespace pc_detail
+
+inline void pc_int(uint8_t vector, Regs& r) {
+    using pc_detail::g_video_pixels;
+    const uint8_t function = r.ah();
+    if (vector == 0x10 && (function == 0x0C || function == 0x0D) && g_video_pixels.data &&
+        ((g_video_pixels.calls + 1) & 0x3FF) != 0 && pc_detail::g_video_direct.load(std::memory_order_acquire)) {
+        ++g_video_pixels.calls;
+        const bool inside = r.cx < g_video_pixels.width && r.dx < g_video_pixels.height;
+        uint8_t* p = g_video_pixels.data + (std::size_t{r.dx} * g_video_pixels.width + r.cx);
+        if (function == 0x0D) {
+            r.set_al(inside ? *p : 0);
+        } else if (inside) {
+            const uint8_t c = r.al();
+            *p = (c & 0x80) && g_video_pixels.bit7_xor ? static_cast<uint8_t>(*p ^ (c & g_video_pixels.color_mask))
+                                                        : static_cast<uint8_t>(c & g_video_pixels.color_mask);
+            g_video_pixels.changed = true;
+        }
+        return;
+    }
+    pc_detail::int_whole_way(vector, r);
+}
 
 // Real-mode memory: 1 MiB, addressed as segment:offset (linear address
 // segment × 16 + offset, wrapping at 1 MiB). pc_mem returns a host pointer to

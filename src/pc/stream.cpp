@@ -20,7 +20,10 @@ struct PcFile {
     std::size_t pos = 0, len = 0;
     PcFile* prev = nullptr;
     PcFile* next = nullptr;
-    uint8_t buf[512];
+    // A picture (64,001 bytes) goes out in two DOS calls. Data of a call at
+    // least this large goes straight to DOS, so a short write (a full disk)
+    // still shows in that call's count.
+    uint8_t buf[32 * 1024];
 };
 
 namespace {

@@ -69,6 +69,13 @@ void set_mode(uint8_t request, bool clear) {
     g_video.pixels = m->text ? nullptr : m->segment ? pc_mem(m->segment, 0) : g_planes;
     g_video.color_mask = static_cast<uint8_t>(m->colors - 1);
     g_video.pixel_xor = m->colors < 256;
+    // The same for the pixel calls pc_int answers itself.
+    pc_detail::VideoPixels& direct = pc_detail::g_video_pixels;
+    direct.data = g_video.pixels;
+    direct.width = m->text ? 0 : m->width;
+    direct.height = m->text ? 0 : m->height;
+    direct.color_mask = g_video.color_mask;
+    direct.bit7_xor = g_video.pixel_xor;
 
     uint8_t* bda = g_video.bda;
     bda[BDA_MODE] = m->number;
@@ -144,6 +151,7 @@ bool pc_video_init(const PcConfig& config, std::string& error) {
     // that outlives the machine still sees the new screen.
     const uint64_t generation = g_video.generation + 1;
     g_video = VideoState{};
+    pc_detail::g_video_pixels.data = nullptr;
     g_video.generation = generation;
     g_video.bda = pc_mem(0x40, 0);
     g_video.mono_adapter = config.adapter == PcAdapter::Mono;
@@ -170,7 +178,7 @@ void pc_video_int(Regs& r) {
                 p ^= v & g_video.color_mask;
             else
                 p = v & g_video.color_mask;
-            ++g_video.generation;
+            pc_detail::g_video_pixels.changed = true;
         }
         return;
     }
@@ -250,8 +258,11 @@ void pc_video_screen(PcScreen& s) {
     const PcVideoMode* m = g_video.mode;
     if (!m) return;  // before pc_init: the record's defaults
     const uint64_t h = visible_memory_hash();
-    if (h != g_video.content_hash) {
+    // A written pixel is folded in here: a store that no pixel after it waits
+    // for, where a count would be.
+    if (h != g_video.content_hash || pc_detail::g_video_pixels.changed) {
         g_video.content_hash = h;
+        pc_detail::g_video_pixels.changed = false;
         ++g_video.generation;
     }
     s.mode = m->number;

@@ -119,6 +119,31 @@ TEST_F(CoreTest, HookForOneVectorSeesOnlyItsCallsAndTheRecordStillAll) {
     EXPECT_EQ(recorded, (std::vector<uint8_t>{0x16, 0x33, 0x10}));
 }
 
+// The pixel calls, which the entry answers on a shorter way, are recorded
+// and hooked like every other call, and answer the same either way.
+TEST_F(CoreTest, PixelCallsAreRecordedAndHookedLikeTheOthers) {
+    call(0x10, 0x0013);
+    int hooked = 0;
+    pc_set_call_hook([](uint8_t, const Regs&, void* ctx) { ++*static_cast<int*>(ctx); }, &hooked, 0x10);
+    call(0x10, 0x0C05, 0, 3, 4);
+    EXPECT_EQ(call(0x10, 0x0D00, 0, 3, 4).al(), 5);
+    pc_set_call_hook(nullptr, nullptr);
+    EXPECT_EQ(hooked, 2);
+    call(0x10, 0x0C06, 0, 3, 4);
+    pc_record_calls(true);
+    call(0x10, 0x0C07, 0, 5, 4);
+    EXPECT_EQ(call(0x10, 0x0D00, 0, 3, 4).al(), 6);
+    EXPECT_EQ(call(0x10, 0x0D00, 0, 320, 0).al(), 0);  // outside the screen
+    pc_record_calls(false);
+    EXPECT_EQ(call(0x10, 0x0D00, 0, 5, 4).al(), 7);
+    const std::vector<PcCall> calls = pc_recorded_calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].in.ax, 0x0C07);
+    EXPECT_EQ(calls[1].out.ax, 0x0D06);
+    EXPECT_EQ(calls[2].in.cx, 320);
+    EXPECT_EQ(pc_peekb(0xA000, 4 * 320 + 5), 7);
+}
+
 TEST_F(CoreTest, RunReturnsTheStatusOfPcExitOrZero) {
     EXPECT_EQ(pc_run([] {}), 0);
     EXPECT_EQ(pc_run([] { pc_exit(7); }), 7);

@@ -43,6 +43,27 @@ TEST_F(DosFiles, HandlesReadWriteAndSeek) {
     EXPECT_EQ(get(c / "new.dat"), "hellO wo");
 }
 
+TEST_F(DosFiles, WritesLandWhereReadsAndSeeksLeftTheHandle) {
+    boot_ok();
+    int h = open("old.dat", 2);
+    ASSERT_GE(h, 5);
+    char buf[4];
+    EXPECT_EQ(read(h, buf, 4), 4);
+    EXPECT_EQ(write(h, "_", 1), 1);
+    EXPECT_EQ(seek(h, 2, 0), 12);
+    EXPECT_EQ(write(h, "!", 1), 1);
+    EXPECT_EQ(get(c / "old.dat"), "old _ontents!");
+    EXPECT_EQ(seek(h, 0, 3), 3);
+    EXPECT_EQ(write(h, "", 0), 0);
+    EXPECT_EQ(get(c / "old.dat"), "old");
+    EXPECT_EQ(close(h), 0);
+    // The same handle number on another file starts at its beginning.
+    EXPECT_EQ(open("Keep.Dat", 2), h);
+    EXPECT_EQ(write(h, "K", 1), 1);
+    EXPECT_EQ(close(h), 0);
+    EXPECT_EQ(get(c / "Keep.Dat"), "Keep me");
+}
+
 TEST_F(DosFiles, OpenModesAndErrors) {
     boot_ok();
     char buf[4];
@@ -328,9 +349,11 @@ TEST_F(DosFiles, AFullDiskShortensWritesAndFailsTheClose) {
 
     PcFile* f = pc_fopen("full.dat", "w+b");
     ASSERT_NE(f, nullptr);
+    // More rows than the stream holds, so that some reach the disk while
+    // they are written.
     uint8_t row[320] = {};
     std::size_t items = 0;
-    for (int y = 0; y < 10; ++y) items += pc_fwrite(row, 1, 320, f);
+    for (int y = 0; y < 200; ++y) items += pc_fwrite(row, 1, 320, f);
     int closed = pc_fclose(f);
 
     int h = create("full2.dat");
@@ -340,8 +363,8 @@ TEST_F(DosFiles, AFullDiskShortensWritesAndFailsTheClose) {
 
     ::setrlimit(RLIMIT_FSIZE, &saved);
     ::sigaction(SIGXFSZ, &old, nullptr);
-    EXPECT_LT(items, 3200u);
-    EXPECT_GE(items, 512u);
+    EXPECT_LT(items, 64000u);
+    EXPECT_GE(items, 1000u);
     EXPECT_EQ(closed, -1);
     EXPECT_EQ(fs::file_size(c / "full.dat"), 1000u);
     EXPECT_EQ(wrote, 1000);  // DOS writes what fits and reports no error

@@ -289,6 +289,25 @@ TEST_F(PresentTest, AProgramThatDrawsAndTestsForKeysIsShownAtMostSixtyTimesASeco
     EXPECT_LE(uint64_t(fe.presents), (end_ms - start_ms) / 16 + 2);
 }
 
+// Pixels alone, with no key test or wait in between, still reach the screen
+// while they are drawn, in every graphics mode.
+TEST_F(PresentTest, APictureIsShownWhileItIsDrawn) {
+    for (uint16_t mode : {0x13, 0x12}) {
+        CountingFrontEnd fe;
+        pc_set_frontend(&fe);
+        pc_run([&] {
+            bios(0x10, mode);
+            const int before = fe.presents;
+            const auto start = std::chrono::steady_clock::now();
+            for (uint16_t i = 1; fe.presents == before && std::chrono::steady_clock::now() - start < std::chrono::seconds(5);
+                 ++i)
+                call(0x10, static_cast<uint16_t>(0x0C00 | (i & 0x0F)), 0, i % 320, i / 320 % 200);
+            EXPECT_GT(fe.presents, before) << "mode " << mode;
+        });
+        pc_set_frontend(nullptr);
+    }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ waiting

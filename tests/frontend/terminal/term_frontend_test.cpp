@@ -75,6 +75,17 @@ bool read_until_sent(FrontEnd& fe, FakeTerminal& term, const std::string& what, 
     return term.output().find(what) != std::string::npos;
 }
 
+// The front end, opened; null, with the reason as a failure, when it does not open.
+template <class F>
+F opened(F fe) {
+    std::string error;
+    if (!fe->open(error)) {
+        ADD_FAILURE() << "the front end did not open: " << error;
+        fe.reset();
+    }
+    return fe;
+}
+
 }  // namespace
 
 TEST(TermFrontEnd, SilentTerminalDelaysTheStartOnlyByTheQueryLimit) {
@@ -101,9 +112,8 @@ TEST(TermFrontEnd, AnswersSwitchOnSyncKeyboardProtocolAndPalette) {
     Pty pty;
     FakeTerminal term(pty, ALL_ANSWERS);
     Posted posted;
-    auto fe = term_frontend_create(options(pty, posted));
-    std::string error;
-    ASSERT_TRUE(fe->open(error)) << error;
+    auto fe = opened(term_frontend_create(options(pty, posted)));
+    ASSERT_TRUE(fe);
     ASSERT_TRUE(term.wait_for("\x1b[?1006h"));
     ASSERT_TRUE(read_until_sent(*fe, term, "\x1b]4;4;"));
     std::string out = term.output();
@@ -158,9 +168,8 @@ TEST(TermFrontEnd, DirectColourFromTheEnvironmentOrTheAnswer) {
         Pty pty;
         FakeTerminal term(pty, c.answers);
         Posted posted;
-        auto fe = term_frontend_create(options(pty, posted, c.env));
-        std::string error;
-        ASSERT_TRUE(fe->open(error)) << error;
+        auto fe = opened(term_frontend_create(options(pty, posted, c.env)));
+        ASSERT_TRUE(fe);
         ASSERT_TRUE(term.wait_for("\x1b[c"));
         read_until_sent(*fe, term, "never sent", 100);  // the answers are taken in
         TextScreen t;
@@ -180,9 +189,8 @@ TEST(TermFrontEnd, LateAnswersAreNeverKeys) {
     Pty pty;
     FakeTerminal term(pty, ALL_ANSWERS, 400);  // after the query limit
     Posted posted;
-    auto fe = term_frontend_create(options(pty, posted));
-    std::string error;
-    ASSERT_TRUE(fe->open(error)) << error;
+    auto fe = opened(term_frontend_create(options(pty, posted)));
+    ASSERT_TRUE(fe);
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     pty.type("x");
     read_until(*fe, posted, 1);
@@ -194,9 +202,8 @@ TEST(TermFrontEnd, KeysAndEscAloneArrive) {
     Pty pty;
     FakeTerminal term(pty, DA1);
     Posted posted;
-    auto fe = term_frontend_create(options(pty, posted));
-    std::string error;
-    ASSERT_TRUE(fe->open(error)) << error;
+    auto fe = opened(term_frontend_create(options(pty, posted)));
+    ASSERT_TRUE(fe);
     pty.type("\x1b[A");
     read_until(*fe, posted, 1);
     pty.type("\x1b");
@@ -211,9 +218,8 @@ TEST(TermFrontEnd, NoMouseReportingWithoutAMouse) {
     Pty pty;
     FakeTerminal term(pty, DA1);
     Posted posted;
-    auto fe = term_frontend_create(options(pty, posted, {{"FRAKT_MOUSE", "off"}}));
-    std::string error;
-    ASSERT_TRUE(fe->open(error)) << error;
+    auto fe = opened(term_frontend_create(options(pty, posted, {{"FRAKT_MOUSE", "off"}})));
+    ASSERT_TRUE(fe);
     fe->close();
     EXPECT_EQ(term.output().find("\x1b[?1003h"), std::string::npos);
 }
@@ -224,9 +230,8 @@ TEST(TermFrontEnd, ResizeShowsTheMessageAndRepaintsWhenLargeEnough) {
     Posted posted;
     TermOptions o = options(pty, posted);
     o.signals = true;  // SIGWINCH reaches the front end through its self-pipe
-    auto fe = term_frontend_create(o);
-    std::string error;
-    ASSERT_TRUE(fe->open(error)) << error;
+    auto fe = opened(term_frontend_create(o));
+    ASSERT_TRUE(fe);
     TextScreen t;
     t.fill(0, 0, 80, 25, 'R', 0x1F);
     fe->present(t.sync());
@@ -264,9 +269,8 @@ TEST(TermFrontEnd, GraphicsModeShowsHalfBlocksWithoutAGraphicsProtocol) {
     Pty pty;
     FakeTerminal term(pty, DA1);
     Posted posted;
-    auto fe = term_frontend_create(options(pty, posted, {{"COLORTERM", "truecolor"}}));
-    std::string error;
-    ASSERT_TRUE(fe->open(error)) << error;
+    auto fe = opened(term_frontend_create(options(pty, posted, {{"COLORTERM", "truecolor"}})));
+    ASSERT_TRUE(fe);
     std::vector<uint8_t> pixels(320 * 200);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) pixels[std::size_t(y * 320 + x)] = uint8_t((y / 4) % 2 ? 4 : 1);
@@ -304,9 +308,8 @@ TEST(TermFrontEnd, TheFirstFrameComesBeforeTheAnswersWhichThenRefineIt) {
         Pty pty;
         FakeTerminal term(pty, c.answers);
         Posted posted;
-        auto fe = term_frontend_create(options(pty, posted));
-        std::string error;
-        ASSERT_TRUE(fe->open(error)) << error;
+        auto fe = opened(term_frontend_create(options(pty, posted)));
+        ASSERT_TRUE(fe);
         TextScreen t;
         t.fill(0, 0, 80, 25, 'x', 0x1E);
         t.text(0, 24, " Programm beenden", 0x70);
@@ -355,9 +358,8 @@ TEST(TermFrontEnd, APictureShownInHalfBlocksTurnsIntoSixelsWhenTheTerminalSaysSo
     Pty pty;
     FakeTerminal term(pty, "\x1b[?62;4;22c");
     Posted posted;
-    auto fe = term_frontend_create(options(pty, posted));
-    std::string error;
-    ASSERT_TRUE(fe->open(error)) << error;
+    auto fe = opened(term_frontend_create(options(pty, posted)));
+    ASSERT_TRUE(fe);
     std::vector<uint8_t> pixels(320 * 200);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) pixels[std::size_t(y * 320 + x)] = uint8_t((y / 4) % 2 ? 4 : 1);

@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 
 #include "app/gfx.h"
 #include "app/mandel.h"
 #include "app/pic.h"
+#include "fastest_reporter.h"
 #include "mandel_grid.h"
 #include "pc/host.h"
 #include "pc/pc.h"
@@ -180,26 +180,6 @@ void BM_PlainNativeGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainNativeGrid)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean time per iteration of every run for the summary; of several
-// repetitions the fastest, which a busy machine disturbs least.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const std::string name = r.run_name.str();
-            const auto it = ms.find(name);
-            if (it == ms.end() || r.GetAdjustedRealTime() < it->second) ms[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double get(const char* name) const {
-        const auto it = ms.find(name);
-        return it == ms.end() ? 0.0 : it->second;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,7 +196,7 @@ int main(int argc, char** argv) {
     mandel_setup_window();
     const uint64_t steps = draw_steps();
     gfx_set_mode(3);
-    Collector collector;
+    FastestReporter collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     pc_shutdown();

@@ -6,10 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "app/fix.h"
+#include "fastest_reporter.h"
 #include "mandel_grid.h"
 
 namespace {
@@ -58,23 +58,6 @@ void BM_FixMul(benchmark::State& state) {
 }
 BENCHMARK(BM_FixMul);
 
-// Keeps the mean time per iteration of every run for the summary; with
-// --benchmark_repetitions the fastest repetition, which a busy machine
-// disturbs least.
-class Collector : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-            const std::string name = r.run_name.str();
-            const auto it = ms.find(name);
-            if (it == ms.end() || r.GetAdjustedRealTime() < it->second) ms[name] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,15 +77,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    Collector collector;
+    FastestReporter collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     for (const char* arg : {"50", "256"}) {
-        const auto ours = collector.ms.find(std::string("BM_MandelIterateGrid/") + arg);
-        const auto plain = collector.ms.find(std::string("BM_PlainNativeGrid/") + arg);
-        if (ours != collector.ms.end() && plain != collector.ms.end() && ours->second > 0)
-            std::printf("limit %s: mandel_iterate %.3f ms, plain native loop %.3f ms, speed ratio %.2f\n", arg,
-                        ours->second, plain->second, plain->second / ours->second);
+        const double ours = collector.get(std::string("BM_MandelIterateGrid/") + arg);
+        const double plain = collector.get(std::string("BM_PlainNativeGrid/") + arg);
+        if (ours > 0 && plain > 0)
+            std::printf("limit %s: mandel_iterate %.3f ms, plain native loop %.3f ms, speed ratio %.2f\n", arg, ours,
+                        plain, plain / ours);
     }
     return 0;
 }

@@ -27,13 +27,13 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tmux libsixel-bin xvfb xauth
-  # The browser test (scripts/web --test): the page in Chromium, driven by node.
-  chromium nodejs
+  # The browser test (scripts/web --test): the page in Chromium.
+  chromium
 )
 
-# Building the web page (scripts/web).
+# Building the web page and serving it (scripts/web).
 web_packages=(
-  emscripten
+  emscripten nodejs
 )
 
 case "$set_name" in

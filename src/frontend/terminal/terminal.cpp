@@ -25,6 +25,7 @@
 #include "frontend/terminal/term_input.h"
 #include "frontend/terminal/term_render.h"
 #include "frontend/terminal/term_tty.h"
+#include "pc/keynames.h"
 
 namespace {
 
@@ -450,9 +451,7 @@ void TermFrontEnd::read_input(int) {
     while ((n = ::read(pipe_[0], notes, sizeof notes)) > 0) {
         for (ssize_t i = 0; i < n; ++i) {
             if (notes[i] == TERM_NOTIFY_QUIT) {
-                HostInput q;
-                q.kind = HostInput::Quit;
-                opt_.post(q);
+                opt_.post(pc_input_quit());
             } else if (notes[i] == TERM_NOTIFY_RESIZE || notes[i] == TERM_NOTIFY_RESUMED) {
                 size_dirty_ = true;
                 repaint = true;
@@ -468,9 +467,7 @@ void TermFrontEnd::read_input(int) {
                 // The terminal is gone: nothing to show on, nothing to read.
                 dead_ = true;
                 ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd_, nullptr);
-                HostInput q;
-                q.kind = HostInput::Quit;
-                opt_.post(q);
+                opt_.post(pc_input_quit());
             } else {
                 read_terminal(mono_ms());
             }

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/cp437.h"
+#include "pc/video.h"
 
 const uint32_t TERM_CGA_RGB[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -268,7 +269,7 @@ TermCursor term_text_cursor(const PcScreen& s) {
                 s.cursor_row < s.rows;
     c.col = s.cursor_col;
     c.row = s.cursor_row;
-    const int lines = s.mode == 7 ? 14 : 8;
+    const int lines = pc_video_cursor_lines(s.mode);
     const int start = s.cursor_start & 0x1F, end = s.cursor_end & 0x1F;
     c.shape = end - start + 1 >= lines / 2 ? 1 : 3;
     return c;

@@ -113,15 +113,20 @@ constexpr uint16_t ARROW_SCREEN[16] = {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0
 constexpr uint16_t ARROW_CURSOR[16] = {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
                                        0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
 
+// Where the arrow stands in the frame. The driver's virtual screen is 640
+// wide; the 320-pixel modes halve x.
+VgaRect arrow_rect(const PcScreen& s) {
+    if (!s.mouse_visible || s.width <= 0) return {};
+    return {s.mouse_x * s.width / 640, s.mouse_y, 16, 16};
+}
+
 void render_arrow(const PcScreen& in, uint32_t* frame) {
-    // The driver's virtual screen is 640 wide; the 320-pixel modes halve x.
-    const int hx = in.width > 0 ? in.mouse_x * in.width / 640 : 0;
-    const int hy = in.mouse_y;
+    const VgaRect at = arrow_rect(in);
     for (int y = 0; y < 16; ++y) {
-        const int py = hy + y;
+        const int py = at.y + y;
         if (py < 0 || py >= in.height) continue;
         for (int x = 0; x < 16; ++x) {
-            const int px = hx + x;
+            const int px = at.x + x;
             if (px < 0 || px >= in.width) continue;
             const uint16_t bit = uint16_t(0x8000 >> x);
             uint32_t& p = frame[std::size_t(py) * std::size_t(in.width) + std::size_t(px)];
@@ -137,7 +142,7 @@ void render_graphics(const VgaScreen& s, uint32_t* frame, VgaRect part) {
     uint32_t pal[256];
     for (int i = 0; i < 256; ++i) pal[i] = argb(s.palette[i]);
     const int y0 = std::max(0, part.y), y1 = std::min(in.height, part.y + part.h);
-    const std::size_t from = std::size_t(std::max(0, y0)) * std::size_t(in.width);
+    const std::size_t from = std::size_t(y0) * std::size_t(in.width);
     const std::size_t to = std::size_t(std::max(y0, y1)) * std::size_t(in.width);
     for (std::size_t i = from; i < to; ++i) frame[i] = pal[s.pixels[i]];
     if (in.mouse_visible) render_arrow(in, frame);
@@ -160,12 +165,6 @@ VgaRect clip(VgaRect r, VgaRect to) {
     const int x1 = std::min(r.x + r.w, to.x + to.w), y1 = std::min(r.y + r.h, to.y + to.h);
     if (x1 <= x0 || y1 <= y0) return {};
     return {x0, y0, x1 - x0, y1 - y0};
-}
-
-// Where the graphics cursor's 16 × 16 arrow stands in the frame.
-VgaRect arrow_rect(const PcScreen& s) {
-    if (!s.mouse_visible || s.width <= 0) return {};
-    return {s.mouse_x * s.width / 640, s.mouse_y, 16, 16};
 }
 
 int ceil_div(int64_t a, int64_t b) { return int((a + b - 1) / b); }

@@ -354,9 +354,8 @@ void SdlWindow::mouse_to(int wx, int wy) {
     if (!screen_.valid) return;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    int fw, fh, fx, fy;
-    vga_frame_size(screen_, fw, fh);
-    vga_window_to_frame(vga_fit_4x3(ww, wh), fw, fh, wx, wy, fx, fy);
+    int fx, fy;
+    vga_window_to_frame(vga_fit_4x3(ww, wh), frame_w_, frame_h_, wx, wy, fx, fy);
     int16_t dx, dy;
     if (screen_.info.text)
         pc_mouse_cell_to_driver(fx / vga_cell_width, fy / vga_cell_height, dx, dy);

@@ -148,6 +148,25 @@ void render_graphics(const VgaScreen& s, uint32_t* frame, VgaRect part) {
     if (in.mouse_visible) render_arrow(in, frame);
 }
 
+// The palette a record shows with: its own, else its mode's (null for a mode
+// the adapter does not have).
+const PcRgb* record_palette(const PcScreen& s) {
+    return s.palette ? s.palette : pc_palette_for_mode(s.mode, s.mono);
+}
+
+// The frame size a record asks for: cols × 9 by rows × 16 in text modes, the
+// mode's pixels otherwise; 1 × 1 when it gives no size.
+void record_frame_size(const PcScreen& s, int& width, int& height) {
+    width = height = 1;
+    if (s.text && s.cols > 0 && s.rows > 0) {
+        width = s.cols * vga_cell_width;
+        height = s.rows * vga_cell_height;
+    } else if (!s.text && s.width > 0 && s.height > 0) {
+        width = s.width;
+        height = s.height;
+    }
+}
+
 bool text_ready(const VgaScreen& s) {
     return s.valid && s.info.text && s.info.cols > 0 && s.info.rows > 0 &&
            s.cells.size() >= std::size_t(s.info.cols) * std::size_t(s.info.rows) * 2;
@@ -185,7 +204,7 @@ void vga_screen_keep(VgaScreen& kept, const PcScreen& s) {
         kept.pixels.assign(s.pixels, s.pixels + std::size_t(s.width) * std::size_t(s.height));
     else
         kept.pixels.clear();
-    const PcRgb* pal = s.palette ? s.palette : pc_palette_for_mode(s.mode, s.mono);
+    const PcRgb* pal = record_palette(s);
     if (pal)
         std::memcpy(kept.palette, pal, sizeof kept.palette);
     else
@@ -193,15 +212,10 @@ void vga_screen_keep(VgaScreen& kept, const PcScreen& s) {
 }
 
 void vga_frame_size(const VgaScreen& s, int& width, int& height) {
-    if (text_ready(s)) {
-        width = s.info.cols * vga_cell_width;
-        height = s.info.rows * vga_cell_height;
-    } else if (graphics_ready(s)) {
-        width = s.info.width;
-        height = s.info.height;
-    } else {
+    if (text_ready(s) || graphics_ready(s))
+        record_frame_size(s.info, width, height);
+    else
         width = height = 1;
-    }
 }
 
 VgaBlink vga_blink_at(uint64_t ms) {
@@ -253,20 +267,14 @@ VgaRect vga_rect_union(VgaRect a, VgaRect b) {
 }
 
 VgaRect vga_screen_changes(const VgaScreen& kept, const PcScreen& now) {
-    int fw = 1, fh = 1;
-    if (now.text && now.cols > 0 && now.rows > 0) {
-        fw = now.cols * vga_cell_width;
-        fh = now.rows * vga_cell_height;
-    } else if (!now.text && now.width > 0 && now.height > 0) {
-        fw = now.width;
-        fh = now.height;
-    }
+    int fw, fh;
+    record_frame_size(now, fw, fh);
     const VgaRect full{0, 0, fw, fh};
     const PcScreen& old = kept.info;
     if (!kept.valid || old.text != now.text || old.mode != now.mode || old.mono != now.mono ||
         old.cols != now.cols || old.rows != now.rows || old.width != now.width || old.height != now.height)
         return full;
-    const PcRgb* pal = now.palette ? now.palette : pc_palette_for_mode(now.mode, now.mono);
+    const PcRgb* pal = record_palette(now);
     if (!pal || std::memcmp(kept.palette, pal, sizeof kept.palette) != 0) return full;
 
     VgaRect r;

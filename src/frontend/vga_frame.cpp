@@ -113,15 +113,20 @@ constexpr uint16_t ARROW_SCREEN[16] = {0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0
 constexpr uint16_t ARROW_CURSOR[16] = {0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
                                        0x7F80, 0x7C00, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
 
+// Where the arrow stands in the frame. The driver's virtual screen is 640
+// wide; the 320-pixel modes halve x.
+VgaRect arrow_rect(const PcScreen& s) {
+    if (!s.mouse_visible || s.width <= 0) return {};
+    return {s.mouse_x * s.width / 640, s.mouse_y, 16, 16};
+}
+
 void render_arrow(const PcScreen& in, uint32_t* frame) {
-    // The driver's virtual screen is 640 wide; the 320-pixel modes halve x.
-    const int hx = in.width > 0 ? in.mouse_x * in.width / 640 : 0;
-    const int hy = in.mouse_y;
+    const VgaRect at = arrow_rect(in);
     for (int y = 0; y < 16; ++y) {
-        const int py = hy + y;
+        const int py = at.y + y;
         if (py < 0 || py >= in.height) continue;
         for (int x = 0; x < 16; ++x) {
-            const int px = hx + x;
+            const int px = at.x + x;
             if (px < 0 || px >= in.width) continue;
             const uint16_t bit = uint16_t(0x8000 >> x);
             uint32_t& p = frame[std::size_t(py) * std::size_t(in.width) + std::size_t(px)];
@@ -137,10 +142,29 @@ void render_graphics(const VgaScreen& s, uint32_t* frame, VgaRect part) {
     uint32_t pal[256];
     for (int i = 0; i < 256; ++i) pal[i] = argb(s.palette[i]);
     const int y0 = std::max(0, part.y), y1 = std::min(in.height, part.y + part.h);
-    const std::size_t from = std::size_t(std::max(0, y0)) * std::size_t(in.width);
+    const std::size_t from = std::size_t(y0) * std::size_t(in.width);
     const std::size_t to = std::size_t(std::max(y0, y1)) * std::size_t(in.width);
     for (std::size_t i = from; i < to; ++i) frame[i] = pal[s.pixels[i]];
     if (in.mouse_visible) render_arrow(in, frame);
+}
+
+// The palette a record shows with: its own, else its mode's (null for a mode
+// the adapter does not have).
+const PcRgb* record_palette(const PcScreen& s) {
+    return s.palette ? s.palette : pc_palette_for_mode(s.mode, s.mono);
+}
+
+// The frame size a record asks for: cols × 9 by rows × 16 in text modes, the
+// mode's pixels otherwise; 1 × 1 when it gives no size.
+void record_frame_size(const PcScreen& s, int& width, int& height) {
+    width = height = 1;
+    if (s.text && s.cols > 0 && s.rows > 0) {
+        width = s.cols * vga_cell_width;
+        height = s.rows * vga_cell_height;
+    } else if (!s.text && s.width > 0 && s.height > 0) {
+        width = s.width;
+        height = s.height;
+    }
 }
 
 bool text_ready(const VgaScreen& s) {
@@ -162,12 +186,6 @@ VgaRect clip(VgaRect r, VgaRect to) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
-// Where the graphics cursor's 16 × 16 arrow stands in the frame.
-VgaRect arrow_rect(const PcScreen& s) {
-    if (!s.mouse_visible || s.width <= 0) return {};
-    return {s.mouse_x * s.width / 640, s.mouse_y, 16, 16};
-}
-
 int ceil_div(int64_t a, int64_t b) { return int((a + b - 1) / b); }
 
 }  // namespace
@@ -186,7 +204,7 @@ void vga_screen_keep(VgaScreen& kept, const PcScreen& s) {
         kept.pixels.assign(s.pixels, s.pixels + std::size_t(s.width) * std::size_t(s.height));
     else
         kept.pixels.clear();
-    const PcRgb* pal = s.palette ? s.palette : pc_palette_for_mode(s.mode, s.mono);
+    const PcRgb* pal = record_palette(s);
     if (pal)
         std::memcpy(kept.palette, pal, sizeof kept.palette);
     else
@@ -194,15 +212,10 @@ void vga_screen_keep(VgaScreen& kept, const PcScreen& s) {
 }
 
 void vga_frame_size(const VgaScreen& s, int& width, int& height) {
-    if (text_ready(s)) {
-        width = s.info.cols * vga_cell_width;
-        height = s.info.rows * vga_cell_height;
-    } else if (graphics_ready(s)) {
-        width = s.info.width;
-        height = s.info.height;
-    } else {
+    if (text_ready(s) || graphics_ready(s))
+        record_frame_size(s.info, width, height);
+    else
         width = height = 1;
-    }
 }
 
 VgaBlink vga_blink_at(uint64_t ms) {
@@ -254,20 +267,14 @@ VgaRect vga_rect_union(VgaRect a, VgaRect b) {
 }
 
 VgaRect vga_screen_changes(const VgaScreen& kept, const PcScreen& now) {
-    int fw = 1, fh = 1;
-    if (now.text && now.cols > 0 && now.rows > 0) {
-        fw = now.cols * vga_cell_width;
-        fh = now.rows * vga_cell_height;
-    } else if (!now.text && now.width > 0 && now.height > 0) {
-        fw = now.width;
-        fh = now.height;
-    }
+    int fw, fh;
+    record_frame_size(now, fw, fh);
     const VgaRect full{0, 0, fw, fh};
     const PcScreen& old = kept.info;
     if (!kept.valid || old.text != now.text || old.mode != now.mode || old.mono != now.mono ||
         old.cols != now.cols || old.rows != now.rows || old.width != now.width || old.height != now.height)
         return full;
-    const PcRgb* pal = now.palette ? now.palette : pc_palette_for_mode(now.mode, now.mono);
+    const PcRgb* pal = record_palette(now);
     if (!pal || std::memcmp(kept.palette, pal, sizeof kept.palette) != 0) return full;
 
     VgaRect r;

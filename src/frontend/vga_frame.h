@@ -36,6 +36,7 @@ void vga_screen_keep(VgaScreen& kept, const PcScreen& screen);
 struct VgaRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool empty() const { return w <= 0 || h <= 0; }
+    bool operator==(const VgaRect&) const = default;
 };
 // The smallest rectangle holding both.
 VgaRect vga_rect_union(VgaRect a, VgaRect b);

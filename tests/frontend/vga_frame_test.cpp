@@ -47,6 +47,20 @@ struct TextScreen {
     }
 };
 
+// A 320 × 200 screen of mode 13h with its default palette, every pixel `fill`.
+struct GraphicsScreen {
+    std::vector<uint8_t> pixels;
+    PcScreen s;
+    explicit GraphicsScreen(uint8_t fill = 0) : pixels(320 * 200, fill) {
+        s.mode = 0x13;
+        s.text = false;
+        s.width = 320;
+        s.height = 200;
+        s.pixels = pixels.data();
+        s.palette = pc_palette_for_mode(0x13, false);
+    }
+};
+
 uint32_t at(const std::vector<uint32_t>& f, int x, int y) { return f[std::size_t(y) * 720 + std::size_t(x)]; }
 
 // The 9 × 16 dots of the cell: 1 where the foreground shows.
@@ -264,14 +278,8 @@ TEST(VgaFrame, GraphicsModesUseTheirPaletteAtTheirOwnSize) {
 }
 
 TEST(VgaFrame, GraphicsMouseCursorIsAnArrowAtTheDriverPosition) {
-    std::vector<uint8_t> pixels(320 * 200, 1);  // blue everywhere
-    PcScreen s;
-    s.mode = 0x13;
-    s.text = false;
-    s.width = 320;
-    s.height = 200;
-    s.pixels = pixels.data();
-    s.palette = pc_palette_for_mode(0x13, false);
+    GraphicsScreen blue(1);  // blue everywhere
+    PcScreen& s = blue.s;
     s.mouse_visible = true;
     s.mouse_x = 200;  // 640-wide driver coordinates: pixel 100
     s.mouse_y = 50;
@@ -398,14 +406,9 @@ TEST(VgaFrame, ChangesCoverExactlyWhatTheWindowMustRepaint) {
     }
 
     // Graphics: the rows that changed, and where the arrow was and is.
-    std::vector<uint8_t> pixels(320 * 200, 0);
-    PcScreen g;
-    g.mode = 0x13;
-    g.text = false;
-    g.width = 320;
-    g.height = 200;
-    g.pixels = pixels.data();
-    g.palette = pc_palette_for_mode(0x13, false);
+    GraphicsScreen screen;
+    std::vector<uint8_t>& pixels = screen.pixels;
+    PcScreen& g = screen.s;
     VgaScreen kept;
     vga_screen_keep(kept, g);
     pixels[10 * 320 + 5] = 1;
@@ -446,15 +449,10 @@ TEST(VgaFrame, DrawingAChangedPartGivesTheSameFrameAsDrawingItWhole) {
     EXPECT_TRUE(frame == whole);
 
     // Graphics: rows change and the arrow moves away from where it was.
-    std::vector<uint8_t> pixels(320 * 200);
+    GraphicsScreen screen;
+    std::vector<uint8_t>& pixels = screen.pixels;
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i / 7);
-    PcScreen g;
-    g.mode = 0x13;
-    g.text = false;
-    g.width = 320;
-    g.height = 200;
-    g.pixels = pixels.data();
-    g.palette = pc_palette_for_mode(0x13, false);
+    PcScreen& g = screen.s;
     g.mouse_visible = true;
     g.mouse_x = 300;
     g.mouse_y = 90;

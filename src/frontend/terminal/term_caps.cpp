@@ -69,7 +69,6 @@ std::string term_caps_query(const TermCaps& caps) {
 bool term_caps_apply(TermCaps& caps, const TermReply& r) {
     switch (r.kind) {
     case TermReply::Da1: {
-        caps.da1 = true;
         const std::vector<std::string> params = split(r.body, ";");
         for (std::size_t i = 1; i < params.size(); ++i)  // the first is the terminal class
             if (params[i] == "4") caps.sixel = true;

@@ -23,7 +23,6 @@ struct TermCaps {
     bool linux_console = false;  // TERM=linux: no string queries
     bool mouse = true;           // FRAKT_MOUSE is not off
     // From the answers.
-    bool da1 = false;            // the terminal answered the device attributes
     bool truecolor_reply = false;// a direct colour read back, or the RGB/Tc capability
     bool palette = false;        // answered an OSC 4 colour query
     bool sync = false;           // knows synchronized output (mode 2026)

@@ -238,7 +238,6 @@ void term_gfx_kitty(const PcScreen& s, int cols, int rows, std::string& out) {
         out += more ? "m=1;" : "m=0;";
         out += data.substr(pos, CHUNK);
         out += "\x1b\\";
-        if (data.empty()) break;
     }
 }
 

@@ -107,18 +107,23 @@ const char* letter_key(char f, bool ss3) {
     }
 }
 
+// The PC button bits of a mouse report's buttons 0, 1, 2 (left, middle, right).
+constexpr uint8_t BUTTON_BIT[3] = {1, 4, 2};
+
+// The cursor keys in the order of rxvt's finals a, b, c, d.
+const char* const RXVT_ARROWS[4] = {"Up", "Down", "Right", "Left"};
+
 void sgr_mouse(TermDecoder& d, const Params& p, bool release, TermInputOut& out) {
     const unsigned b = p.get(0), col = p.get(1), row = p.get(2);
     if (b & (64 | 128)) return;  // wheel and extra buttons
-    static constexpr uint8_t BIT[3] = {1, 4, 2};  // left, middle, right
     uint8_t buttons = d.buttons;
     const unsigned which = b & 3;
     if (b & 32) {  // motion: the button held, or none
         if (which == 3) buttons = 0;
-        else buttons |= BIT[which];
+        else buttons |= BUTTON_BIT[which];
     } else if (which != 3) {
-        if (release) buttons = static_cast<uint8_t>(buttons & ~BIT[which]);
-        else buttons |= BIT[which];
+        if (release) buttons = static_cast<uint8_t>(buttons & ~BUTTON_BIT[which]);
+        else buttons |= BUTTON_BIT[which];
     } else {
         buttons = 0;
     }
@@ -129,11 +134,10 @@ void x10_mouse(TermDecoder& d, const std::string& s, TermInputOut& out) {
     const unsigned b = static_cast<uint8_t>(s[0]) - 32u;
     const int col = static_cast<uint8_t>(s[1]) - 32, row = static_cast<uint8_t>(s[2]) - 32;
     if (b & (64 | 128)) return;
-    static constexpr uint8_t BIT[3] = {1, 4, 2};
     uint8_t buttons = d.buttons;
     const unsigned which = b & 3;
     if (which == 3) buttons = 0;  // a release does not say which button
-    else buttons |= BIT[which];
+    else buttons |= BUTTON_BIT[which];
     term_post_mouse(d, col, row, buttons, out);
 }
 
@@ -210,12 +214,10 @@ void dispatch_csi(TermDecoder& d, TermInputOut& out) {
         if (const char* k = tilde_key(p.get(0)))
             term_key_named(d, k, f == '^' ? TERM_MOD_CTRL : TERM_MOD_CTRL | TERM_MOD_SHIFT, out);
         return;
-    case 'a': case 'b': case 'c': case 'd': {  // rxvt: Shift+cursor keys
-        static const char* const names[] = {"Up", "Down", "Right", "Left"};
-        if (p.count == 0) term_key_named(d, names[f - 'a'], TERM_MOD_SHIFT, out);
+    case 'a': case 'b': case 'c': case 'd':  // rxvt: Shift+cursor keys
+        if (p.count == 0) term_key_named(d, RXVT_ARROWS[f - 'a'], TERM_MOD_SHIFT, out);
         else reply(out, TermReply::Other, s);
         return;
-    }
     case 'u': {
         if (p.count == 0) return;
         const uint32_t code = p.get(0), shifted = p.get(0, 1);
@@ -248,13 +250,13 @@ void dispatch_ss3(TermDecoder& d, TermInputOut& out) {
         term_key_named(d, k, mods, out);
         return;
     }
-    switch (f) {
-    case 'a': term_key_named(d, "Up", TERM_MOD_CTRL, out); return;  // rxvt: Ctrl+cursor keys
-    case 'b': term_key_named(d, "Down", TERM_MOD_CTRL, out); return;
-    case 'c': term_key_named(d, "Right", TERM_MOD_CTRL, out); return;
-    case 'd': term_key_named(d, "Left", TERM_MOD_CTRL, out); return;
-    case 'M': term_key_named(d, "Enter", mods, out); return;  // keypad Enter
-    default: break;
+    if (f >= 'a' && f <= 'd') {  // rxvt: Ctrl+cursor keys
+        term_key_named(d, RXVT_ARROWS[f - 'a'], TERM_MOD_CTRL, out);
+        return;
+    }
+    if (f == 'M') {  // keypad Enter
+        term_key_named(d, "Enter", mods, out);
+        return;
     }
     // The application keypad: j..y are * + , - . / 0..9
     static const char keypad[] = "*+,-./0123456789";

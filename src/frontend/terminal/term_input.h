@@ -93,9 +93,6 @@ void term_input_flush(TermDecoder& d, TermInputOut& out);
 // super 8, hyper 16, meta 32, caps lock 64, num lock 128).
 enum : uint8_t { TERM_MOD_SHIFT = 1, TERM_MOD_ALT = 2, TERM_MOD_CTRL = 4 };
 
-// The PC shift-flag bits for terminal modifier bits.
-uint8_t term_mods_to_shift(unsigned mods);
-
 // Posts a named PC key ("F1", "Up", "Enter", ...) pressed with the terminal
 // modifiers `mods`. Where the terminal does not report modifier keys, the
 // shift flags are set around the key and given back after it.

@@ -4,18 +4,11 @@
 #include <cstring>
 
 #include "frontend/terminal/term_input.h"
+#include "pc/keynames.h"
 #include "pc/keys.h"
 #include "base/cp437.h"
 
 namespace {
-
-HostInput key_input(uint16_t word) {
-    HostInput in;
-    in.kind = HostInput::Key;
-    in.scan = static_cast<uint8_t>(word >> 8);
-    in.ch = static_cast<uint8_t>(word);
-    return in;
-}
 
 // The PC flags for the terminal's modifiers, keeping which Shift key is held
 // when the terminal told us.
@@ -32,16 +25,10 @@ uint8_t flags_for(const TermDecoder& d, unsigned mods) {
 // held only around this key.
 void post_word(TermDecoder& d, uint16_t word, unsigned mods, TermInputOut& out) {
     if (word == 0) return;
-    const uint8_t flags = flags_for(d, mods);
-    if (d.key_events) {
-        term_post_shift(d, flags, out);
-        out.inputs.push_back(key_input(word));
-        return;
-    }
     const uint8_t before = d.shift;
-    term_post_shift(d, flags, out);
-    out.inputs.push_back(key_input(word));
-    term_post_shift(d, before, out);
+    term_post_shift(d, flags_for(d, mods), out);
+    out.inputs.push_back(pc_input_key(word));
+    if (!d.key_events) term_post_shift(d, before, out);
 }
 
 // The column of the key table for these modifiers.
@@ -76,21 +63,10 @@ uint8_t scan_for_national(uint8_t c) {
 
 }  // namespace
 
-uint8_t term_mods_to_shift(unsigned mods) {
-    uint8_t f = 0;
-    if (mods & TERM_MOD_SHIFT) f |= PC_SHIFT_LEFT;
-    if (mods & TERM_MOD_CTRL) f |= PC_SHIFT_CTRL;
-    if (mods & TERM_MOD_ALT) f |= PC_SHIFT_ALT;
-    return f;
-}
-
 void term_post_shift(TermDecoder& d, uint8_t flags, TermInputOut& out) {
     if (flags == d.shift) return;
     d.shift = flags;
-    HostInput in;
-    in.kind = HostInput::Shift;
-    in.shift = flags;
-    out.inputs.push_back(in);
+    out.inputs.push_back(pc_input_shift(flags));
 }
 
 void term_post_mouse(TermDecoder& d, int col, int row, uint8_t buttons, TermInputOut& out) {
@@ -102,12 +78,7 @@ void term_post_mouse(TermDecoder& d, int col, int row, uint8_t buttons, TermInpu
     d.mouse_x = static_cast<int16_t>(x);
     d.mouse_y = static_cast<int16_t>(y);
     d.buttons = buttons;
-    HostInput in;
-    in.kind = HostInput::Mouse;
-    in.x = d.mouse_x;
-    in.y = d.mouse_y;
-    in.buttons = buttons;
-    out.inputs.push_back(in);
+    out.inputs.push_back(pc_input_mouse(d.mouse_x, d.mouse_y, buttons));
 }
 
 void term_key_named(TermDecoder& d, const char* name, unsigned mods, TermInputOut& out) {

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "base/cp437.h"
+#include "pc/video.h"
 
 const uint32_t TERM_CGA_RGB[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -178,6 +179,14 @@ void go_to(TermRenderer& r, const TermCell* cells, int cols, int row, int col, s
     r.row_known = r.col_known = true;
 }
 
+// Appends the bytes of one update, inside synchronized output where the
+// terminal has it.
+void append_update(const TermRenderer& r, const std::string& f, std::string& out) {
+    if (r.sync) out += "\x1b[?2026h";
+    out += f;
+    if (r.sync) out += "\x1b[?2026l";
+}
+
 std::array<std::string, 256> make_glyphs() {
     std::array<std::string, 256> g;
     for (int i = 0; i < 256; ++i) g[static_cast<std::size_t>(i)] = cp437_char_to_utf8(static_cast<uint8_t>(i));
@@ -268,7 +277,7 @@ TermCursor term_text_cursor(const PcScreen& s) {
                 s.cursor_row < s.rows;
     c.col = s.cursor_col;
     c.row = s.cursor_row;
-    const int lines = s.mode == 7 ? 14 : 8;
+    const int lines = pc_video_cursor_lines(s.mode);
     const int start = s.cursor_start & 0x1F, end = s.cursor_end & 0x1F;
     c.shape = end - start + 1 >= lines / 2 ? 1 : 3;
     return c;
@@ -333,10 +342,7 @@ void term_render_frame(TermRenderer& r, const TermCell* cells, int cols, int row
         f += "\x1b[?25l";
         r.cursor_on = false;
     }
-    if (f.empty()) return;
-    if (r.sync) out += "\x1b[?2026h";
-    out += f;
-    if (r.sync) out += "\x1b[?2026l";
+    if (!f.empty()) append_update(r, f, out);
 }
 
 std::string term_too_small_message(int need_cols, int need_rows, int cols, int rows) {
@@ -387,7 +393,5 @@ void term_render_message(TermRenderer& r, const std::string& utf8, std::string& 
     }
     term_render_invalidate(r);
     r.cursor_on = false;
-    if (r.sync) out += "\x1b[?2026h";
-    out += f;
-    if (r.sync) out += "\x1b[?2026l";
+    append_update(r, f, out);
 }

@@ -25,6 +25,7 @@
 #include "frontend/terminal/term_input.h"
 #include "frontend/terminal/term_render.h"
 #include "frontend/terminal/term_tty.h"
+#include "pc/keynames.h"
 
 namespace {
 
@@ -72,13 +73,14 @@ private:
     void post_all();
     void query_size();
     void render(uint64_t now, const std::string& prefix = {});
+    void render_when_due(uint64_t now);
     void render_into(uint64_t now, std::string& out);
     void render_picture(const PcScreen& s, uint64_t now, std::string& out);
     void arm_timer(uint64_t ms);
     void wake_at(uint64_t at);
     void take_replies();
     void refine(const TermCaps& before);
-    std::string modes_on() const;
+    std::string modes_on(bool mouse = true) const;
     void set_restore_bytes(const std::string& on);
     void close_fds();
 
@@ -232,11 +234,12 @@ bool TermFrontEnd::open(std::string& error) {
 }
 
 // The modes switched on after the set-up: the kitty keyboard protocol, mouse
-// reporting, the palette.
-std::string TermFrontEnd::modes_on() const {
+// reporting (unless `mouse` is false: the answers find it on already), the
+// palette.
+std::string TermFrontEnd::modes_on(bool mouse) const {
     std::string on;
     if (caps_.kitty_keyboard) on += "\x1b[>" + std::to_string(TERM_KITTY_FLAGS) + "u";
-    if (caps_.mouse) on += MOUSE_ON;
+    if (mouse && caps_.mouse) on += MOUSE_ON;
     if (caps_.use_palette()) on += term_palette_set(caps_.linux_console);
     return on;
 }
@@ -271,9 +274,7 @@ void TermFrontEnd::take_replies() {
 void TermFrontEnd::refine(const TermCaps& before) {
     answered_ = true;
     dec_.answers_until = 0;
-    std::string on;
-    if (caps_.kitty_keyboard) on += "\x1b[>" + std::to_string(TERM_KITTY_FLAGS) + "u";
-    if (caps_.use_palette()) on += term_palette_set(caps_.linux_console);
+    const std::string on = modes_on(false);  // mouse reporting is on since the start
     set_restore_bytes(modes_on());
     dec_.key_events = caps_.kitty_keyboard;
     r_.sync = caps_.sync;
@@ -348,7 +349,13 @@ void TermFrontEnd::present(const PcScreen& s) {
     w.s.palette = s.palette ? w.palette : nullptr;
     w.have = true;
     frame_due_ = true;
-    const uint64_t now = mono_ms();
+    render_when_due(mono_ms());
+}
+
+// Shows a presented screen not shown yet when the frame rate allows, else
+// sets the timer for the moment it does.
+void TermFrontEnd::render_when_due(uint64_t now) {
+    if (!frame_due_) return;
     if (now - last_frame_ >= FRAME_MS) render(now);
     else arm_timer(FRAME_MS - (now - last_frame_));
 }
@@ -424,7 +431,7 @@ void TermFrontEnd::render_picture(const PcScreen& s, uint64_t now, std::string& 
         // The picture over the text screen's cells (one row less when the
         // terminal has no more, so that the image does not scroll it).
         const int rows = r_.term_rows > GFX_ROWS ? GFX_ROWS : GFX_ROWS - 1;
-        const int cw = pixel_w_ > 0 ? pixel_w_ / r_.term_cols : 8, ch = pixel_h_ > 0 ? pixel_h_ / r_.term_rows : 16;
+        const int cw = pixel_w_ / r_.term_cols, ch = pixel_h_ / r_.term_rows;  // 0: the terminal did not say
         term_gfx_sixel(s, GFX_COLS * (cw > 0 ? cw : 8), rows * (ch > 0 ? ch : 16), out);
     }
     if (r_.sync) out += "\x1b[?2026l";
@@ -450,9 +457,7 @@ void TermFrontEnd::read_input(int) {
     while ((n = ::read(pipe_[0], notes, sizeof notes)) > 0) {
         for (ssize_t i = 0; i < n; ++i) {
             if (notes[i] == TERM_NOTIFY_QUIT) {
-                HostInput q;
-                q.kind = HostInput::Quit;
-                opt_.post(q);
+                opt_.post(pc_input_quit());
             } else if (notes[i] == TERM_NOTIFY_RESIZE || notes[i] == TERM_NOTIFY_RESUMED) {
                 size_dirty_ = true;
                 repaint = true;
@@ -468,9 +473,7 @@ void TermFrontEnd::read_input(int) {
                 // The terminal is gone: nothing to show on, nothing to read.
                 dead_ = true;
                 ::epoll_ctl(epoll_, EPOLL_CTL_DEL, fd_, nullptr);
-                HostInput q;
-                q.kind = HostInput::Quit;
-                opt_.post(q);
+                opt_.post(pc_input_quit());
             } else {
                 read_terminal(mono_ms());
             }
@@ -481,8 +484,7 @@ void TermFrontEnd::read_input(int) {
     post_all();
     const uint64_t now = mono_ms();
     if (repaint && want_.have) render(now);
-    else if (frame_due_ && now - last_frame_ >= FRAME_MS) render(now);
-    else if (frame_due_) arm_timer(FRAME_MS - (now - last_frame_));
+    else render_when_due(now);
     // An Esc alone or a sequence cut off is resolved when its time is up.
     if (const uint64_t deadline = term_input_deadline(dec_)) wake_at(deadline);
 }

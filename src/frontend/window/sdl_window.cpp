@@ -50,8 +50,6 @@ uint8_t button_bit(uint8_t button) {
     }
 }
 
-bool same_rect(VgaRect a, VgaRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-
 // The frame's own pixel layout (0x00RRGGBB in 32 bits; the top byte unused).
 bool frame_layout(const SDL_PixelFormat* f) {
     return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
@@ -187,10 +185,7 @@ void SdlWindow::schedule_wake() {
     const uint64_t now = now_ms();
     uint64_t at = UINT64_MAX;
     if (must_look_) at = now;
-    if (full_ || !dirty_.empty()) {
-        const uint64_t t = now_us();
-        at = std::min(at, now + (next_draw_us_ > t ? (next_draw_us_ - t + 999) / 1000 : 0));
-    }
+    if (const uint64_t left = draw_wait_ms(); left != UINT64_MAX) at = std::min(at, now + left);
     at = std::min(at, vga_blink_next_change(now, blink_use_));
     if (at == UINT64_MAX) at = 0;
     if (at == timer_at_ms_ && (at == 0 || at > now)) return;  // set so already
@@ -246,10 +241,16 @@ void SdlWindow::check_blink() {
     draw_if_due();
 }
 
+// Milliseconds until a drawing that waits may go (0: now); UINT64_MAX when
+// nothing waits to be drawn.
+uint64_t SdlWindow::draw_wait_ms() const {
+    if (dirty_.empty() && !full_) return UINT64_MAX;
+    const uint64_t t = now_us();
+    return next_draw_us_ > t ? (next_draw_us_ - t + 999) / 1000 : 0;
+}
+
 void SdlWindow::draw_if_due() {
-    if (dirty_.empty() && !full_) return;
-    if (now_us() < next_draw_us_) return;
-    draw();
+    if (draw_wait_ms() == 0) draw();
 }
 
 void SdlWindow::draw() {
@@ -258,7 +259,7 @@ void SdlWindow::draw() {
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     const uint64_t start = now_us();
     const VgaRect pic = vga_fit_4x3(surface->w, surface->h);
-    if (!same_rect(pic, picture_)) full_ = true;
+    if (pic != picture_) full_ = true;
     picture_ = pic;
     const bool shown = screen_.valid && frame_.size() == std::size_t(frame_w_) * std::size_t(frame_h_);
 
@@ -353,9 +354,8 @@ void SdlWindow::mouse_to(int wx, int wy) {
     if (!screen_.valid) return;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    int fw, fh, fx, fy;
-    vga_frame_size(screen_, fw, fh);
-    vga_window_to_frame(vga_fit_4x3(ww, wh), fw, fh, wx, wy, fx, fy);
+    int fx, fy;
+    vga_window_to_frame(vga_fit_4x3(ww, wh), frame_w_, frame_h_, wx, wy, fx, fy);
     int16_t dx, dy;
     if (screen_.info.text)
         pc_mouse_cell_to_driver(fx / vga_cell_width, fy / vga_cell_height, dx, dy);
@@ -463,11 +463,7 @@ void SdlWindow::read_input(int timeout_ms) {
         const uint64_t now = now_ms();
         const uint64_t next = vga_blink_next_change(now, blink_use_);
         if (next != UINT64_MAX) wait = next <= now ? 0 : int(std::min<uint64_t>(next - now, uint64_t(wait)));
-        if (full_ || !dirty_.empty()) {
-            const uint64_t t = now_us();
-            const uint64_t left_ms = next_draw_us_ > t ? (next_draw_us_ - t + 999) / 1000 : 0;
-            wait = int(std::min<uint64_t>(uint64_t(wait), left_ms));
-        }
+        wait = int(std::min<uint64_t>(uint64_t(wait), draw_wait_ms()));
     }
     // Waiting looks at the queue first, so a wait that finds events returns
     // at once.

@@ -1,5 +1,5 @@
 // The window front end: shows the PC in an SDL window the way a VGA monitor
-// of the time did (vga_render.h) and turns the window's keyboard and mouse
+// of the time did (vga_frame.h) and turns the window's keyboard and mouse
 // into PC input (sdl_keys.h). The picture keeps the 4:3 shape of such a
 // monitor in any window size, with black borders; F11 switches full screen on
 // and off. Closing the window asks the program to end at its next poll.
@@ -67,6 +67,7 @@ private:
     void post_quit();
     void toggle_fullscreen();
     void check_blink();
+    uint64_t draw_wait_ms() const;
     void draw_if_due();
     void draw();
     void schedule_wake();

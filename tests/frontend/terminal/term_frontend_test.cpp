@@ -45,6 +45,28 @@ TermOptions options(const Pty& pty, Posted& posted, std::map<std::string, std::s
     return o;
 }
 
+// A mode-13h picture of blue and red stripes four rows high.
+struct Stripes {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(320 * 200);
+    uint8_t palette[256][3] = {};
+    PcScreen s;
+    Stripes() {
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) pixels[std::size_t(y * 320 + x)] = uint8_t((y / 4) % 2 ? 4 : 1);
+        palette[1][2] = 0xAA;  // blue
+        palette[4][0] = 0xAA;  // red
+        s.mode = 0x13;
+        s.text = false;
+        s.width = 320;
+        s.height = 200;
+        s.colors = 256;
+        s.pixels = pixels.data();
+        s.palette = palette;
+        s.cursor_visible = false;
+    }
+    Stripes(const Stripes&) = delete;  // the record points into its own pixels
+};
+
 const char DA1[] = "\x1b[?62;22c";
 const char ALL_ANSWERS[] = "\x1b[?2026;2$y\x1b[?0u\x1b]4;1;rgb:aaaa/0000/0000\x1b\\\x1b[?62;22c";
 
@@ -271,23 +293,9 @@ TEST(TermFrontEnd, GraphicsModeShowsHalfBlocksWithoutAGraphicsProtocol) {
     Posted posted;
     auto fe = opened(term_frontend_create(options(pty, posted, {{"COLORTERM", "truecolor"}})));
     ASSERT_TRUE(fe);
-    std::vector<uint8_t> pixels(320 * 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) pixels[std::size_t(y * 320 + x)] = uint8_t((y / 4) % 2 ? 4 : 1);
-    uint8_t palette[256][3] = {};
-    palette[1][2] = 0xAA;  // blue
-    palette[4][0] = 0xAA;  // red
-    PcScreen s;
-    s.mode = 0x13;
-    s.text = false;
-    s.width = 320;
-    s.height = 200;
-    s.colors = 256;
-    s.pixels = pixels.data();
-    s.palette = palette;
-    s.cursor_visible = false;
+    const Stripes picture;
     term.take();
-    fe->present(s);
+    fe->present(picture.s);
     ASSERT_TRUE(term.wait_for("\xe2\x96\x80"));  // ▀
     fe->close();
 }
@@ -360,22 +368,8 @@ TEST(TermFrontEnd, APictureShownInHalfBlocksTurnsIntoSixelsWhenTheTerminalSaysSo
     Posted posted;
     auto fe = opened(term_frontend_create(options(pty, posted)));
     ASSERT_TRUE(fe);
-    std::vector<uint8_t> pixels(320 * 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) pixels[std::size_t(y * 320 + x)] = uint8_t((y / 4) % 2 ? 4 : 1);
-    uint8_t palette[256][3] = {};
-    palette[1][2] = 0xAA;
-    palette[4][0] = 0xAA;
-    PcScreen s;
-    s.mode = 0x13;
-    s.text = false;
-    s.width = 320;
-    s.height = 200;
-    s.colors = 256;
-    s.pixels = pixels.data();
-    s.palette = palette;
-    s.cursor_visible = false;
-    fe->present(s);
+    const Stripes picture;
+    fe->present(picture.s);
     ASSERT_TRUE(term.wait_for("\xe2\x96\x80"));
     EXPECT_TRUE(read_until_sent(*fe, term, "\x1bP0;1q"));
     fe->close();

@@ -65,8 +65,6 @@ const ModeCase MODES[] = {
     {"ansi16_palette", TermColorMode::Ansi16, true},
 };
 
-class RenderModes : public ::testing::TestWithParam<ModeCase> {};
-
 std::string frame(TermRenderer& r, const PcScreen& s, TermColorMode mode) {
     std::vector<TermCell> cells;
     term_text_cells(s, mode, cells);
@@ -75,31 +73,32 @@ std::string frame(TermRenderer& r, const PcScreen& s, TermColorMode mode) {
     return out;
 }
 
-void start(Emulator& emu, const ModeCase& m) {
-    if (m.palette) emu.feed(term_palette_set(false));
-}
+// A terminal set up for the case, a PC screen and the renderer between them.
+class RenderModes : public ::testing::TestWithParam<ModeCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().palette) emu.feed(term_palette_set(false));
+    }
+    // The bytes of the next frame of the screen as it is now.
+    std::string next_frame() { return frame(r, t.sync(), GetParam().mode); }
+    void show() { emu.feed(next_frame()); }
+
+    Emulator emu;
+    TextScreen t;
+    TermRenderer r;
+};
 
 }  // namespace
 
 TEST_P(RenderModes, FullPaintShowsEveryCharacterAndAttribute) {
-    const ModeCase& m = GetParam();
-    Emulator emu;
-    start(emu, m);
-    TextScreen t;
     for (int i = 0; i < 80 * 25; ++i) t.put(i % 80, i / 80, uint8_t(i), uint8_t(i * 13 + 5));
-    TermRenderer r;
-    emu.feed(frame(r, t.sync(), m.mode));
+    show();
     expect_screen(emu, t.s, "full paint");
 }
 
 TEST_P(RenderModes, DiffsKeepTheScreenEqual) {
-    const ModeCase& m = GetParam();
-    Emulator emu;
-    start(emu, m);
-    TextScreen t;
     t.fill(0, 0, 80, 25, 0xB0, 0x70);
-    TermRenderer r;
-    emu.feed(frame(r, t.sync(), m.mode));
+    show();
     std::mt19937 rng(1234);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     for (int step = 0; step < 300; ++step) {
@@ -124,7 +123,7 @@ TEST_P(RenderModes, DiffsKeepTheScreenEqual) {
             t.s.mouse_row = pick(25);
             break;
         }
-        emu.feed(frame(r, t.sync(), m.mode));
+        show();
         expect_screen(emu, t.s, ("step " + std::to_string(step)).c_str());
         if (HasFailure()) return;
         if (t.s.cursor_visible) {
@@ -134,21 +133,16 @@ TEST_P(RenderModes, DiffsKeepTheScreenEqual) {
             EXPECT_EQ(row, t.s.cursor_row);
         }
         EXPECT_EQ(emu.cursor_visible, t.s.cursor_visible);
-        EXPECT_EQ(frame(r, t.sync(), m.mode), "") << "an unchanged screen sends nothing";
+        EXPECT_EQ(next_frame(), "") << "an unchanged screen sends nothing";
     }
 }
 
 TEST_P(RenderModes, RepaintAfterInvalidateRestoresAScreenTheTerminalLost) {
-    const ModeCase& m = GetParam();
-    Emulator emu;
-    start(emu, m);
-    TextScreen t;
     t.fill(0, 0, 80, 25, 0xB1, 0x1E);
-    TermRenderer r;
-    emu.feed(frame(r, t.sync(), m.mode));
+    show();
     emu.feed("\x1b[0m\x1b[2J");  // what a resize may do to the terminal's contents
     term_render_invalidate(r);
-    emu.feed(frame(r, t.sync(), m.mode));
+    show();
     expect_screen(emu, t.s, "after the repaint");
 }
 

@@ -48,7 +48,8 @@ bool is_modifier(std::string_view code) {
     return false;
 }
 
-bool is_keypad(std::string_view code) { return code.substr(0, 6) == "Numpad"; }
+// The keypad's keys but its Enter, which is Enter with Alt and Ctrl too.
+bool is_keypad(std::string_view code) { return code.substr(0, 6) == "Numpad" && code != "NumpadEnter"; }
 
 // Keys the browser keeps: reload, full screen, developer tools.
 bool browser_key(std::string_view code, bool ctrl, bool shift) {
@@ -107,11 +108,11 @@ void key_down(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
     const int ch = char_of(e.key);
     const bool keypad = is_keypad(e.code);
 
-    if (keypad && e.code != "NumpadEnter" && ch >= '0' && ch <= '9' && (alt || ctrl)) return;  // no key
+    if (keypad && ch >= '0' && ch <= '9' && (alt || ctrl)) return;  // no key
     if (alt) {
         // Alt with a key gives its scan code and no character, whatever the
         // layout prints on the key.
-        if (key && (!keypad || e.code == "NumpadEnter")) push_key(out, key->alt);
+        if (key && !keypad) push_key(out, key->alt);
         return;
     }
     if (ctrl) {
@@ -119,7 +120,7 @@ void key_down(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
         // layout puts on that key.
         if (ch >= 'a' && ch <= 'z') push_key(out, uint16_t((scan << 8) | (ch - 'a' + 1)));
         else if (ch >= 'A' && ch <= 'Z') push_key(out, uint16_t((scan << 8) | (ch - 'A' + 1)));
-        else if (key && (!keypad || e.code == "NumpadEnter")) push_key(out, key->ctrl);
+        else if (key && !keypad) push_key(out, key->ctrl);
         return;
     }
     if (ch >= 0) {

@@ -286,6 +286,21 @@ async function main() {
     const refusal = await page.eval("document.getElementById(\"status\").textContent");
     check(refused === false && /largest picture/.test(refusal),
           `a file larger than the largest picture is refused with a line on the page (${refused}: ${refusal})`);
+    // The same through the page's file picker.
+    const bigDir = fs.mkdtempSync(path.join(os.tmpdir(), 'frakt-web-'));
+    try {
+      const big = path.join(bigDir, 'gross.dat');
+      fs.writeFileSync(big, Buffer.alloc(1 + 640 * 480 + 1));
+      const {root} = await page.send('DOM.getDocument');
+      const {nodeId} = await page.send('DOM.querySelector', {nodeId: root.nodeId, selector: '#upload'});
+      await page.send('DOM.setFileInputFiles', {nodeId, files: [big]});
+      await page.until('/gross\\.dat was not copied/.test(document.getElementById("status").textContent)', 5000,
+                       'the picker\'s refusal');
+      check(!(await page.eval('Module.FS.analyzePath("/c/gross.dat").exists')),
+            'a file larger than the largest picture chosen in the file picker is refused with a line');
+    } finally {
+      fs.rmSync(bigDir, {recursive: true, force: true});
+    }
     const accepted = await page.eval(`(() => { const b = new Uint8Array(5000);
       let s = 12345; for (let i = 0; i < b.length; i++) { s = (s * 1103515245 + 12345) >>> 0; b[i] = s >>> 24; }
       b[0] = 19; return frakt.upload("krumm.dat", b); })()`);

@@ -157,6 +157,10 @@ async function taskSeconds(page) {
 async function main() {
   const server = await serve(siteDir, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
+  // A malformed address gets an answer, and the server serves on.
+  const bad = await fetch(`${url}%E0%A4%A`).then((r) => r.status, (e) => String(e));
+  const good = await fetch(`${url}index.html`).then((r) => r.status, (e) => String(e));
+  check(bad === 400 && good === 200, `the server answers a malformed address with 400 and serves on (${bad}, ${good})`);
   const browser = new Browser();
   try {
     const page = await browser.newPage();

@@ -35,6 +35,7 @@ endforeach()
 list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec_(pty|vterm|session)\\.cpp$")
 file(GLOB web_frontend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/web/*.cpp)
 list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_frame.cpp
+  ${CMAKE_SOURCE_DIR}/src/frontend/key_positions.cpp
   ${CMAKE_SOURCE_DIR}/src/frontend/frontend_run.cpp ${FRAKT_FONT_HEADER})
 
 add_executable(frakt ${web_sources})

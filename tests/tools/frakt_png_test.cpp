@@ -64,11 +64,12 @@ struct Folder {
     }
 };
 
-Result run(const std::vector<std::string>& args, const fs::path& err_file) {
-    Result r;
+// Starts frakt-png with the arguments, its output and errors going to the
+// files (created or emptied); -1 with a failure when it cannot start.
+pid_t start(const std::vector<std::string>& args, const fs::path& out_file, const fs::path& err_file) {
     if (!fs::exists(tool())) {
         ADD_FAILURE() << tool() << " is missing: build the target frakt-png";
-        return r;
+        return -1;
     }
     std::vector<std::string> all = {tool()};
     all.insert(all.end(), args.begin(), args.end());
@@ -78,15 +79,22 @@ Result run(const std::vector<std::string>& args, const fs::path& err_file) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const fs::path out_file = err_file.string() + ".out";
     posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid;
     const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << "cannot start " << tool();
-        return r;
+        return -1;
     }
+    return pid;
+}
+
+Result run(const std::vector<std::string>& args, const fs::path& err_file) {
+    Result r;
+    const fs::path out_file = err_file.string() + ".out";
+    const pid_t pid = start(args, out_file, err_file);
+    if (pid < 0) return r;
     int st = 0;
     waitpid(pid, &st, 0);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -420,16 +428,8 @@ TEST(FraktPng, SigtermAtAnyMomentLeavesNoTemporaryFile) {
     int killed = 0, left_over = 0;
     for (int i = 0; i < runs; ++i) {
         const std::string out = (d / ("bild" + std::to_string(i) + ".png")).string();
-        std::vector<std::string> all = {tool(), (d / "bild.dat").string(), out};
-        std::vector<char*> argv;
-        for (auto& a : all) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid;
-        ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
+        const pid_t pid = start({(d / "bild.dat").string(), out}, "/dev/null", "/dev/null");
+        ASSERT_GT(pid, 0);
         if (i % 2 == 0) {
             // At the creation of the temporary file.
             struct pollfd p = {inotify, POLLIN, 0};

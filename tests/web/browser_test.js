@@ -126,11 +126,22 @@ async function expectFrame(page, name, timeoutMs = 10000) {
   }
 }
 
-async function startPage(page, url) {
-  await page.navigate(url);
-  await page.until('window.frakt && frakt.firstFrameMs >= 0 && frakt.running', 15000, 'the first frame');
+// Waits for the program's first frame, then freezes the blinking and gives
+// the canvas the keyboard.
+async function ready(page, what) {
+  await page.until('window.frakt && frakt.firstFrameMs >= 0 && frakt.running', 15000, what);
   await page.eval('frakt.freezeBlink(true)');
   await page.eval('frakt.canvas.focus()');
+}
+
+async function startPage(page, url) {
+  await page.navigate(url);
+  await ready(page, 'the first frame');
+}
+
+// The line the page shows under its buttons.
+function statusOf(page) {
+  return page.eval('document.getElementById("status").textContent');
 }
 
 async function waitSynced(page) {
@@ -146,6 +157,10 @@ async function taskSeconds(page) {
 async function main() {
   const server = await serve(siteDir, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
+  // A malformed address gets an answer, and the server serves on.
+  const bad = await fetch(`${url}%E0%A4%A`).then((r) => r.status, (e) => String(e));
+  const good = await fetch(`${url}index.html`).then((r) => r.status, (e) => String(e));
+  check(bad === 400 && good === 200, `the server answers a malformed address with 400 and serves on (${bad}, ${good})`);
   const browser = new Browser();
   try {
     const page = await browser.newPage();
@@ -247,9 +262,7 @@ async function main() {
 
     // Reload: C: is kept; the picture loads by name.
     await page.reload();
-    await page.until('window.frakt && frakt.firstFrameMs >= 0 && frakt.running', 15000, 'the first frame after reload');
-    await page.eval('frakt.freezeBlink(true)');
-    await page.eval('frakt.canvas.focus()');
+    await ready(page, 'the first frame after reload');
     await expectFrame(page, 'desktop');
     check(await page.eval('Module.FS.analyzePath("/c/apfel.dat").exists'), 'apfel.dat is on C: after the reload');
     check(await page.eval('Module.FS.analyzePath("/c/spaet.txt").exists'), 'that change is kept too');
@@ -283,9 +296,24 @@ async function main() {
 
     // Uploads: too large is refused with a line; any content loads safely.
     const refused = await page.eval('frakt.upload("riesig.dat", new Uint8Array(1 + 640 * 480 + 1))');
-    const refusal = await page.eval("document.getElementById(\"status\").textContent");
+    const refusal = await statusOf(page);
     check(refused === false && /largest picture/.test(refusal),
           `a file larger than the largest picture is refused with a line on the page (${refused}: ${refusal})`);
+    // The same through the page's file picker.
+    const bigDir = fs.mkdtempSync(path.join(os.tmpdir(), 'frakt-web-'));
+    try {
+      const big = path.join(bigDir, 'gross.dat');
+      fs.writeFileSync(big, Buffer.alloc(1 + 640 * 480 + 1));
+      const {root} = await page.send('DOM.getDocument');
+      const {nodeId} = await page.send('DOM.querySelector', {nodeId: root.nodeId, selector: '#upload'});
+      await page.send('DOM.setFileInputFiles', {nodeId, files: [big]});
+      await page.until('/gross\\.dat was not copied/.test(document.getElementById("status").textContent)', 5000,
+                       'the picker\'s refusal');
+      check(!(await page.eval('Module.FS.analyzePath("/c/gross.dat").exists')),
+            'a file larger than the largest picture chosen in the file picker is refused with a line');
+    } finally {
+      fs.rmSync(bigDir, {recursive: true, force: true});
+    }
     const accepted = await page.eval(`(() => { const b = new Uint8Array(5000);
       let s = 12345; for (let i = 0; i < b.length; i++) { s = (s * 1103515245 + 12345) >>> 0; b[i] = s >>> 24; }
       b[0] = 19; return frakt.upload("krumm.dat", b); })()`);
@@ -311,7 +339,7 @@ async function main() {
     // The end: "Programm#ende " leaves the program, the page says so.
     await keys(page, 'Alt+D e');
     await page.until('!frakt.running', 5000, 'the program\'s end');
-    check(/has ended/.test(await page.eval('document.getElementById("status").textContent')),
+    check(/has ended/.test(await statusOf(page)),
           'the page says that frakt has ended');
 
     // Sizes: everything the page downloads, gzip-compressed.
@@ -322,7 +350,7 @@ async function main() {
     // A second page while the first keeps C:: a line, and C: in memory.
     const second = await browser.newPage();
     await startPage(second, url);
-    check(/another tab/.test(await second.eval('document.getElementById("status").textContent')) &&
+    check(/another tab/.test(await statusOf(second)) &&
           await second.eval('frakt.memoryOnly'), 'a second page says that the first keeps C: and runs with C: in memory');
     await expectFrame(second, 'desktop');
     await browser.send('Target.closeTarget', {targetId: second.targetId});
@@ -333,7 +361,7 @@ async function main() {
     await noDb.send('Page.addScriptToEvaluateOnNewDocument',
       {source: 'Object.defineProperty(window, "indexedDB", {get() { return undefined; }});'});
     await startPage(noDb, url);
-    check(/memory only/.test(await noDb.eval('document.getElementById("status").textContent')),
+    check(/memory only/.test(await statusOf(noDb)),
           'without IndexedDB the page says that C: lives in memory');
     await expectFrame(noDb, 'desktop');
     await keyEvent(noDb, 'keyDown', ALT, 1);
@@ -345,7 +373,7 @@ async function main() {
     await startPage(full, url);
     await full.eval('frakt.upload("voll.dat", new Uint8Array([19, 1, 2, 3]))');
     await full.until('frakt.memoryOnly', 10000, 'the failed sync');
-    check(/storage is full/.test(await full.eval('document.getElementById("status").textContent')),
+    check(/storage is full/.test(await statusOf(full)),
           'a full storage gives a line on the page');
     check(await full.eval('Module.FS.analyzePath("/c/voll.dat").exists && frakt.running'),
           'with the storage full the program runs on with C: in memory');

@@ -9,30 +9,27 @@ const path = require('path');
 
 function findChromium() {
   for (const name of ['/usr/bin/chromium', '/usr/bin/chromium-browser']) {
-    if (name && fs.existsSync(name)) return name;
+    if (fs.existsSync(name)) return name;
   }
   return null;
 }
 
 class Browser {
-  // options.headless (default true), options.extraArgs
-  constructor(options = {}) {
+  constructor() {
     const binary = findChromium();
     if (!binary) throw new Error('no chromium found (apt-get install chromium)');
     this.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'frakt-chromium-'));
     const args = [
-      '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
+      '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--no-default-browser-check',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-extensions', '--disable-features=Translate,MediaRouter,OptimizationHints',
       '--password-store=basic', '--use-mock-keychain',
       `--user-data-dir=${this.profile}`, '--remote-debugging-pipe',
-      ...(options.extraArgs || []),
     ];
-    if (options.headless !== false) args.unshift('--headless');
     // The sandbox needs user namespaces that root does not get.
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
     args.push('about:blank');
-    this.proc = spawn(binary, args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], env: options.env || process.env});
+    this.proc = spawn(binary, args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
     this.stderr = '';
     this.proc.stderr.on('data', (d) => { this.stderr = (this.stderr + d).slice(-20000); });
     this.toBrowser = this.proc.stdio[3];
@@ -119,16 +116,14 @@ class Page {
   send(method, params = {}) { return this.browser.send(method, params, this.sessionId); }
   waitFor(method, pred, timeoutMs) { return this.browser.waitFor(method, this.sessionId, pred, timeoutMs); }
 
-  async navigate(url) {
+  // Sends the command and waits until the page it loads has loaded.
+  async load(method, params) {
     const loaded = this.waitFor('Page.loadEventFired');
-    await this.send('Page.navigate', {url});
+    await this.send(method, params);
     await loaded;
   }
-  async reload() {
-    const loaded = this.waitFor('Page.loadEventFired');
-    await this.send('Page.reload', {ignoreCache: true});
-    await loaded;
-  }
+  navigate(url) { return this.load('Page.navigate', {url}); }
+  reload() { return this.load('Page.reload', {ignoreCache: true}); }
 
   // The value of a JavaScript expression (awaited when it is a promise).
   async eval(expression) {

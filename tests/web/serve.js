@@ -17,7 +17,13 @@ const TYPES = {
 function serve(dir, port) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
-    let name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    let name;
+    try {
+      name = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
+    } catch (e) {
+      res.writeHead(400, {'Content-Type': 'text/plain'}).end('bad address\n');
+      return;
+    }
     if (name.endsWith('/')) name += 'index.html';
     const file = path.resolve(root, '.' + name);
     if (file !== root && !file.startsWith(root + path.sep)) {

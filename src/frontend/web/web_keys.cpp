@@ -4,41 +4,11 @@
 #include <string>
 
 #include "base/cp437.h"
+#include "frontend/key_positions.h"
 #include "pc/keynames.h"
 #include "pc/keys.h"
 
 namespace {
-
-struct ScanPair {
-    std::string_view code;
-    uint8_t pc;
-};
-
-constexpr ScanPair SCANS[] = {
-    {"Escape", 0x01}, {"Digit1", 0x02}, {"Digit2", 0x03}, {"Digit3", 0x04}, {"Digit4", 0x05},
-    {"Digit5", 0x06}, {"Digit6", 0x07}, {"Digit7", 0x08}, {"Digit8", 0x09}, {"Digit9", 0x0A},
-    {"Digit0", 0x0B}, {"Minus", 0x0C}, {"Equal", 0x0D}, {"Backspace", 0x0E}, {"Tab", 0x0F},
-    {"KeyQ", 0x10}, {"KeyW", 0x11}, {"KeyE", 0x12}, {"KeyR", 0x13}, {"KeyT", 0x14}, {"KeyY", 0x15},
-    {"KeyU", 0x16}, {"KeyI", 0x17}, {"KeyO", 0x18}, {"KeyP", 0x19}, {"BracketLeft", 0x1A},
-    {"BracketRight", 0x1B}, {"Enter", 0x1C}, {"ControlLeft", 0x1D},
-    {"KeyA", 0x1E}, {"KeyS", 0x1F}, {"KeyD", 0x20}, {"KeyF", 0x21}, {"KeyG", 0x22}, {"KeyH", 0x23},
-    {"KeyJ", 0x24}, {"KeyK", 0x25}, {"KeyL", 0x26}, {"Semicolon", 0x27}, {"Quote", 0x28},
-    {"Backquote", 0x29}, {"ShiftLeft", 0x2A}, {"Backslash", 0x2B},
-    {"KeyZ", 0x2C}, {"KeyX", 0x2D}, {"KeyC", 0x2E}, {"KeyV", 0x2F}, {"KeyB", 0x30}, {"KeyN", 0x31},
-    {"KeyM", 0x32}, {"Comma", 0x33}, {"Period", 0x34}, {"Slash", 0x35}, {"ShiftRight", 0x36},
-    {"NumpadMultiply", 0x37}, {"AltLeft", 0x38}, {"Space", 0x39}, {"CapsLock", 0x3A},
-    {"F1", 0x3B}, {"F2", 0x3C}, {"F3", 0x3D}, {"F4", 0x3E}, {"F5", 0x3F}, {"F6", 0x40},
-    {"F7", 0x41}, {"F8", 0x42}, {"F9", 0x43}, {"F10", 0x44}, {"NumLock", 0x45}, {"ScrollLock", 0x46},
-    {"Numpad7", 0x47}, {"Numpad8", 0x48}, {"Numpad9", 0x49}, {"NumpadSubtract", 0x4A},
-    {"Numpad4", 0x4B}, {"Numpad5", 0x4C}, {"Numpad6", 0x4D}, {"NumpadAdd", 0x4E},
-    {"Numpad1", 0x4F}, {"Numpad2", 0x50}, {"Numpad3", 0x51}, {"Numpad0", 0x52},
-    {"NumpadDecimal", 0x53}, {"IntlBackslash", 0x56}, {"F11", 0x57}, {"F12", 0x58},
-    // The keys an enhanced keyboard added share the scan codes of their
-    // keypad twins (their E0h prefix does not reach the BIOS's buffer).
-    {"NumpadEnter", 0x1C}, {"ControlRight", 0x1D}, {"NumpadDivide", 0x35}, {"AltRight", 0x38},
-    {"Home", 0x47}, {"ArrowUp", 0x48}, {"PageUp", 0x49}, {"ArrowLeft", 0x4B}, {"ArrowRight", 0x4D},
-    {"End", 0x4F}, {"ArrowDown", 0x50}, {"PageDown", 0x51}, {"Insert", 0x52}, {"Delete", 0x53},
-};
 
 bool is_modifier(std::string_view code) {
     for (std::string_view m : {"ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
@@ -48,7 +18,8 @@ bool is_modifier(std::string_view code) {
     return false;
 }
 
-bool is_keypad(std::string_view code) { return code.substr(0, 6) == "Numpad"; }
+// The keypad's keys but its Enter, which is Enter with Alt and Ctrl too.
+bool is_keypad(std::string_view code) { return code.substr(0, 6) == "Numpad" && code != "NumpadEnter"; }
 
 // Keys the browser keeps: reload, full screen, developer tools.
 bool browser_key(std::string_view code, bool ctrl, bool shift) {
@@ -107,11 +78,11 @@ void key_down(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
     const int ch = char_of(e.key);
     const bool keypad = is_keypad(e.code);
 
-    if (keypad && e.code != "NumpadEnter" && ch >= '0' && ch <= '9' && (alt || ctrl)) return;  // no key
+    if (keypad && ch >= '0' && ch <= '9' && (alt || ctrl)) return;  // no key
     if (alt) {
         // Alt with a key gives its scan code and no character, whatever the
         // layout prints on the key.
-        if (key && (!keypad || e.code == "NumpadEnter")) push_key(out, key->alt);
+        if (key && !keypad) push_key(out, key->alt);
         return;
     }
     if (ctrl) {
@@ -119,7 +90,7 @@ void key_down(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
         // layout puts on that key.
         if (ch >= 'a' && ch <= 'z') push_key(out, uint16_t((scan << 8) | (ch - 'a' + 1)));
         else if (ch >= 'A' && ch <= 'Z') push_key(out, uint16_t((scan << 8) | (ch - 'A' + 1)));
-        else if (key && (!keypad || e.code == "NumpadEnter")) push_key(out, key->ctrl);
+        else if (key && !keypad) push_key(out, key->ctrl);
         return;
     }
     if (ch >= 0) {
@@ -136,11 +107,7 @@ void key_down(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
 
 }  // namespace
 
-uint8_t web_keys_scan(std::string_view code) {
-    for (const ScanPair& p : SCANS)
-        if (p.code == code) return p.pc;
-    return 0;
-}
+uint8_t web_keys_scan(std::string_view code) { return key_position_scan_by_code(code); }
 
 bool web_keys_event(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& out) {
     k.locks = e.locks & (PC_SHIFT_NUM | PC_SHIFT_CAPS | PC_SHIFT_SCROLL);

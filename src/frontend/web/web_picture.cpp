@@ -8,6 +8,12 @@ namespace {
 // The graphics modes frakt draws and loads pictures in.
 constexpr uint8_t PICTURE_MODES[] = {13, 14, 16, 18, 19};
 
+bool is_picture_mode(uint8_t mode) {
+    for (uint8_t m : PICTURE_MODES)
+        if (m == mode) return true;
+    return false;
+}
+
 }  // namespace
 
 bool web_picture_decode(const uint8_t* file, std::size_t size, WebPicture& out, std::string& error) {
@@ -17,10 +23,8 @@ bool web_picture_decode(const uint8_t* file, std::size_t size, WebPicture& out, 
         return false;
     }
     const uint8_t mode = file[0];
-    bool known = false;
-    for (uint8_t m : PICTURE_MODES) known = known || m == mode;
-    const PcVideoMode* info = known ? pc_video_mode_info(mode) : nullptr;
-    const PcRgb* palette = known ? pc_palette_for_mode(mode, false) : nullptr;
+    const PcVideoMode* info = is_picture_mode(mode) ? pc_video_mode_info(mode) : nullptr;
+    const PcRgb* palette = info ? pc_palette_for_mode(mode, false) : nullptr;
     if (!info || !palette) {
         error = "mode " + std::to_string(mode) + " is not a picture mode (13, 14, 16, 18 or 19)";
         return false;

@@ -4,8 +4,10 @@
 // tests, tools and benchmarks) only; the program's layers use interrupt 10h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pc/host.h"
 
@@ -68,3 +70,28 @@ bool pc_video_cursor_rows(const PcScreen& screen, int cell_height, int& first, i
 
 // The scan lines a cursor shape is counted in for this mode (8 or 14).
 int pc_video_cursor_lines(uint8_t mode);
+
+// ------------------------------------------------------------ picture files
+// A picture file of frakt (one mode byte, then one colour byte per pixel, row
+// by row) as the adapter shows it, for the tools and front ends that turn one
+// into an image.
+
+// The largest picture file: the mode byte and 640 × 480 pixels.
+constexpr std::size_t PC_PICTURE_MAX_BYTES = 1 + 640 * 480;
+// The graphics modes pictures are drawn and loaded in, for messages.
+inline constexpr const char* PC_PICTURE_MODE_LIST = "13, 14, 16, 18 or 19";
+
+struct PcPicture {
+    const PcVideoMode* info = nullptr;  // the mode: its size and colours
+    const PcRgb* palette = nullptr;     // the mode's palette as it is set
+    std::vector<uint8_t> indexes;       // width × height colour indexes
+    std::size_t pixel_bytes = 0;        // pixel bytes in the file, more or fewer than the picture's
+};
+
+// True for the modes of PC_PICTURE_MODE_LIST.
+bool pc_picture_mode(uint8_t mode);
+// Decodes a picture file of any content: false when it is empty or its mode
+// is no picture mode. A short file is black (index 0) where it ends, a longer
+// one is cut; in the 16-colour modes a colour keeps its low four bits, as the
+// adapter does.
+bool pc_picture_decode(const uint8_t* file, std::size_t size, PcPicture& out);

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/video.h"
+
 // The largest picture file: the mode byte and 640 × 480 pixels.
-constexpr std::size_t web_picture_max_bytes = 1 + 640 * 480;
+constexpr std::size_t web_picture_max_bytes = PC_PICTURE_MAX_BYTES;
 
 struct WebPicture {
     int width = 0, height = 0;

@@ -26,9 +26,6 @@ namespace {
 constexpr int EXIT_BAD = 1;
 constexpr int EXIT_USAGE = 2;
 
-// The graphics modes frakt draws and loads pictures in.
-constexpr uint8_t PICTURE_MODES[] = {13, 14, 16, 18, 19};
-constexpr const char* PICTURE_MODE_LIST = "13, 14, 16, 18 or 19";
 
 int usage(std::FILE* to, int status) {
     std::fprintf(to,
@@ -38,7 +35,7 @@ int usage(std::FILE* to, int status) {
                  "OUT.png defaults to PICTURE with the extension .png; it must not exist yet.\n"
                  "--square N: an N x N picture (1 to %d) of the middle of the picture as shown.\n"
                  "See frakt-png(1).\n",
-                 PICTURE_MODE_LIST, SQUARE_MAX);
+                 PC_PICTURE_MODE_LIST, SQUARE_MAX);
     return status;
 }
 
@@ -65,12 +62,6 @@ std::string default_output(const std::string& input) {
     const std::size_t dot = input.rfind('.');
     if (dot != std::string::npos && dot > start) return input.substr(0, dot) + ".png";
     return input + ".png";
-}
-
-bool is_picture_mode(uint8_t mode) {
-    for (uint8_t m : PICTURE_MODES)
-        if (m == mode) return true;
-    return false;
 }
 
 // Reads at most limit bytes of the file.
@@ -128,30 +119,21 @@ int main(int argc, char** argv) {
     const std::string output = count == 2 ? args[1] : default_output(input);
 
     // One byte more than the largest picture, to notice a file that is longer.
-    const std::size_t largest = 1 + 640 * 480;
     std::vector<uint8_t> file;
     std::string error;
-    if (!read_head(input, largest + 1, file, error)) return fail(error);
+    if (!read_head(input, PC_PICTURE_MAX_BYTES + 1, file, error)) return fail(error);
     if (file.empty()) return fail(input + " is empty, not a picture");
 
     const uint8_t mode = file[0];
     const PcVideoMode* info = pc_video_mode_info(mode);
     if (info && mode < 0x80 && info->text)
         return fail(input + ": mode " + std::to_string(mode) + " is a text mode; pictures are of the modes " +
-                    PICTURE_MODE_LIST);
-    if (!is_picture_mode(mode))
-        return fail(input + ": mode " + std::to_string(mode) + " is not a picture mode (" + PICTURE_MODE_LIST + ")");
-    const PcRgb* palette = pc_palette_for_mode(mode, false);
-    if (!info || !palette) return fail(input + ": mode " + std::to_string(mode) + " has no palette");
-
-    const int width = info->width, height = info->height, colors = info->colors;
-    const std::size_t pixels = std::size_t(width) * std::size_t(height);
-    const std::size_t have = file.size() - 1;
-    // Pixels the file does not reach stay black; in the 16-colour modes the
-    // adapter keeps only the low four bits of a colour.
-    std::vector<uint8_t> indexes(pixels, 0);
-    const uint8_t mask = uint8_t(colors - 1);
-    for (std::size_t i = 0; i < pixels && i < have; ++i) indexes[i] = file[1 + i] & mask;
+                    PC_PICTURE_MODE_LIST);
+    PcPicture decoded;
+    if (!pc_picture_decode(file.data(), file.size(), decoded))
+        return fail(input + ": mode " + std::to_string(mode) + " is not a picture mode (" + PC_PICTURE_MODE_LIST + ")");
+    const std::size_t pixels = decoded.indexes.size();
+    const std::size_t have = decoded.pixel_bytes;
     if (have < pixels)
         std::fprintf(stderr, "frakt-png: warning: %s is short: %zu of %zu pixel bytes; the rest is black\n",
                      input.c_str(), have, pixels);
@@ -160,11 +142,11 @@ int main(int argc, char** argv) {
                      "the rest is ignored\n", input.c_str(), mode, pixels + 1);
 
     PngPicture picture;
-    picture.width = width;
-    picture.height = height;
-    picture.indexes = indexes.data();
-    picture.palette = palette;
-    picture.colors = colors;
+    picture.width = decoded.info->width;
+    picture.height = decoded.info->height;
+    picture.indexes = decoded.indexes.data();
+    picture.palette = decoded.palette;
+    picture.colors = decoded.info->colors;
     picture.display_w = 4;
     picture.display_h = 3;
     std::vector<uint8_t> square_rgb;

@@ -73,10 +73,6 @@ bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* cod
 
 namespace {
 
-bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code) {
-    return dos_retry_after(err, drive, write, area, code);
-}
-
 // Opens an existing regular file; an errno on failure (EACCES for anything
 // that is not a regular file, which is never opened for real: a pipe would
 // block, a device is not the program's).
@@ -168,7 +164,7 @@ void dos_create(Regs& r) {
         }
         if (!err) return install(r, h, std::move(fd), p.drive, true, true);
         uint16_t code;
-        if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+        if (!dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
     }
 }
 
@@ -191,7 +187,7 @@ void dos_open(Regs& r) {
         int err = open_file(p.root, dos_join(p.rel, p.host_name), ACCESS[mode], fd);
         if (!err) return install(r, h, std::move(fd), p.drive, mode != 1, mode != 0);
         uint16_t code;
-        if (!after_failure(err, p.drive, write, DosArea::Directory, &code))
+        if (!dos_retry_after(err, p.drive, write, DosArea::Directory, &code))
             return dos_fail(r, code == DOS_ENOPATH ? uint16_t(DOS_ENOENT) : code);
     }
 }
@@ -226,7 +222,7 @@ void dos_read(Regs& r) {
         if (n == 0) break;
         if (errno == EINTR) continue;
         uint16_t code;
-        if (after_failure(errno, f->drive, false, DosArea::Data, &code)) continue;
+        if (dos_retry_after(errno, f->drive, false, DosArea::Data, &code)) continue;
         if (got && code != DOS_ECRITFAIL) break;
         return dos_fail(r, code);
     }
@@ -254,7 +250,7 @@ void dos_write(Regs& r) {
         for (; !f->device;) {
             if (::ftruncate(f->fd.get(), pos) == 0) break;
             uint16_t code;
-            if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
+            if (!dos_retry_after(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
         }
         r.ax = 0;
         return dos_ok(r);
@@ -274,7 +270,7 @@ void dos_write(Regs& r) {
         // A full disk is no error for DOS: the call writes what fits.
         if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
         uint16_t code;
-        if (after_failure(errno, f->drive, true, DosArea::Data, &code)) continue;
+        if (dos_retry_after(errno, f->drive, true, DosArea::Data, &code)) continue;
         if (put && code != DOS_ECRITFAIL) break;
         return failed(code);
     }
@@ -323,7 +319,7 @@ void dos_delete(Regs& r) {
         }
         if (!err) return dos_ok(r);
         uint16_t code;
-        if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+        if (!dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
     }
 }
 
@@ -410,7 +406,7 @@ void dos_rename(Regs& r) {
         if (!err) return dos_ok(r);
         if (err == ENOENT) return dos_fail(r, DOS_ENOENT);
         uint16_t code;
-        if (!after_failure(err, src.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+        if (!dos_retry_after(err, src.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
     }
 }
 

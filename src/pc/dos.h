@@ -258,6 +258,11 @@ void dos_files_reset();         // closes every handle
 // What to do after a host failure: true to try again (the critical-error
 // handler said retry), false with the DOS error in *code otherwise.
 bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* code);
+// Renames without ever replacing: RENAME_NOREPLACE, or on a file system that
+// refuses the flag (files only) a new link and the removal of the old one.
+// 0 or errno (EEXIST when new_name is taken).
+int dos_rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
+                         bool is_file);
 
 // A new file written under a hidden name that takes the place of another
 // when its handle is closed (dos_replace.cpp).

@@ -327,10 +327,10 @@ namespace {
 
 bool g_refuse_noreplace = false;  // tests: act as a file system without the flag
 
-// Renames without ever replacing: RENAME_NOREPLACE, or on a file system that
-// refuses the flag a new link and the removal of the old one.
-int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
-                     bool is_file) {
+}  // namespace
+
+int dos_rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
+                         bool is_file) {
 #ifndef RENAME_NOREPLACE
     (void)is_file;
     return dos_beneath_rename(old_dir, old_name, new_dir, new_name);
@@ -350,6 +350,8 @@ int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, cons
     return 0;
 #endif
 }
+
+namespace {
 
 bool starts_with(const std::vector<std::string>& whole, const std::vector<std::string>& prefix) {
     if (prefix.size() > whole.size()) return false;
@@ -395,7 +397,7 @@ void dos_rename(Regs& r) {
         if (!err) {
             std::string host = dos_host_name_for(dst.name);
             DosFolderChange from = dos_folder_before(old_dir.get()), into = dos_folder_before(new_dir.get());
-            err = rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), host, is_file);
+            err = dos_rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), host, is_file);
             if (!err && from.dev == into.dev && from.ino == into.ino) {
                 dos_folder_after(from, old_dir.get(), src.host_name, host, DT_UNKNOWN);
             } else if (!err) {

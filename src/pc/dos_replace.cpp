@@ -20,7 +20,6 @@
 #include <cerrno>
 
 #include "pc/dos.h"
-#include "pc/dos_beneath.h"
 
 namespace {
 
@@ -72,20 +71,6 @@ void remove_target(int dir, const std::string& target, const struct stat* was = 
         return;  // not the one that stood there (an inode number can come again)
     DosFolderChange change = dos_folder_before(dir);
     if (::unlinkat(dir, target.c_str(), 0) == 0) dos_folder_after(change, dir, target, "", 0);
-}
-
-// Puts the new file under a name that is free: never over anything that
-// appeared there meanwhile.
-int rename_into_free(int dir, const std::string& from, const std::string& to) {
-#ifndef RENAME_NOREPLACE
-    return dos_beneath_rename(dir, from, dir, to);
-#else
-    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL) return errno;
-    if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return errno;
-    ::unlinkat(dir, from.c_str(), 0);
-    return 0;
-#endif
 }
 
 // The identity of the file a pending one was to replace.
@@ -172,8 +157,9 @@ uint16_t dos_pending_finish(DosPending& p) {
     const int dir = p.dir.get();
     if (!p.failed) {
         DosFolderChange change = dos_folder_before(dir);
+        // Under a name that was free: never over anything that appeared there meanwhile.
         int err = p.target_exists ? (::renameat(dir, p.temp.c_str(), dir, p.target.c_str()) == 0 ? 0 : errno)
-                                  : rename_into_free(dir, p.temp, p.target);
+                                  : dos_rename_noreplace(dir, p.temp, dir, p.target, true);
         if (!err) {
             dos_folder_after(change, dir, p.temp, p.target, DT_REG);
             return DOS_OK;

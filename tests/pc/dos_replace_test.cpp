@@ -125,6 +125,16 @@ TEST_F(DosReplace, AFailedWriteLeavesNeitherFile) {
     EXPECT_EQ(host_names(c), (std::set<std::string>{}));
 }
 
+// Where the file system refuses the no-replace flag, a new name is still
+// taken, with a link and the removal of the hidden name.
+TEST_F(DosReplace, ANewNameIsTakenWithoutTheNoReplaceFlag) {
+    boot_ok();
+    pc_dos_refuse_noreplace(true);
+    EXPECT_EQ(replace("fraktmp.dat", "new"), 0);
+    EXPECT_EQ(get(c / "fraktmp.dat"), "new");
+    EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
+}
+
 // A file that appears under a free name while the new one is written is
 // neither replaced nor, when the new file then fails, removed.
 TEST_F(DosReplace, WhatAppearsMeanwhileIsLeftAlone) {

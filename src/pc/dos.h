@@ -5,6 +5,8 @@
 // Only the dos*.cpp files and stream.cpp include this.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -271,8 +273,7 @@ struct DosPending {
     std::string temp;       // the hidden host name being written
     std::string target;     // the host name it takes the place of
     bool target_exists = false;  // a file or link stands there (replaced); else the name is taken anew
-    uint64_t target_dev = 0, target_ino = 0;  // which one: device, inode and status-change time
-    int64_t target_ctime_s = 0, target_ctime_ns = 0;
+    struct stat target_was {};   // which one: its device, inode and status-change time tell
     bool failed = false;    // a write went in short or failed
 };
 // Creates the new file for the DOS name path (read and write) and gives it a

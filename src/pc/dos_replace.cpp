@@ -73,16 +73,6 @@ void remove_target(int dir, const std::string& target, const struct stat* was = 
     if (::unlinkat(dir, target.c_str(), 0) == 0) dos_folder_after(change, dir, target, "", 0);
 }
 
-// The identity of the file a pending one was to replace.
-struct stat was_of(const DosPending& p) {
-    struct stat sb {};
-    sb.st_dev = p.target_dev;
-    sb.st_ino = p.target_ino;
-    sb.st_ctim.tv_sec = p.target_ctime_s;
-    sb.st_ctim.tv_nsec = p.target_ctime_ns;
-    return sb;
-}
-
 }  // namespace
 
 uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
@@ -113,10 +103,7 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
                 // A folder, a pipe or a device is never replaced.
                 if (!S_ISREG(sb.st_mode) && !S_ISLNK(sb.st_mode)) return DOS_EACCES;
                 pending->target_exists = true;
-                pending->target_dev = sb.st_dev;
-                pending->target_ino = sb.st_ino;
-                pending->target_ctime_s = sb.st_ctim.tv_sec;
-                pending->target_ctime_ns = sb.st_ctim.tv_nsec;
+                pending->target_was = sb;
             } else if (errno != ENOENT) {
                 err = errno;
             }
@@ -147,8 +134,7 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
         uint16_t code;
         if (dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) continue;
         // The new file cannot be written: the old one must not stand in for it.
-        const struct stat old = was_of(*pending);
-        if (pending->target_exists) remove_target(dir, pending->target, &old);
+        if (pending->target_exists) remove_target(dir, pending->target, &pending->target_was);
         return code;
     }
 }
@@ -166,8 +152,7 @@ uint16_t dos_pending_finish(DosPending& p) {
         }
     }
     dos_pending_abandon(p);
-    const struct stat old = was_of(p);
-    if (p.target_exists) remove_target(dir, p.target, &old);
+    if (p.target_exists) remove_target(dir, p.target, &p.target_was);
     return DOS_EACCES;
 }
 

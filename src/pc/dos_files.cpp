@@ -88,13 +88,20 @@ int open_file(int root, const std::string& rel, int access, DosFd& out) {
     return 0;
 }
 
+// Gives the free handle h its descriptor, at the file's start.
+void take(int h, DosFd fd, int drive, bool rd, bool wr, bool device, std::unique_ptr<DosPending> pending) {
+    Handle& slot = g_handles[h];
+    slot.fd = std::move(fd);
+    slot.drive = drive;
+    slot.read = rd;
+    slot.write = wr;
+    slot.device = device;
+    slot.pos = 0;
+    slot.pending = std::move(pending);
+}
+
 void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr, bool device = false) {
-    g_handles[h].fd = std::move(fd);
-    g_handles[h].drive = drive;
-    g_handles[h].read = rd;
-    g_handles[h].write = wr;
-    g_handles[h].device = device;
-    g_handles[h].pos = 0;
+    take(h, std::move(fd), drive, rd, wr, device, nullptr);
     r.ax = static_cast<uint16_t>(h);
     dos_ok(r);
 }
@@ -122,11 +129,7 @@ void dos_files_reset() {
 int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending) {
     int h = free_handle();
     if (h < 0) return -1;
-    g_handles[h].fd = std::move(fd);
-    g_handles[h].drive = drive;
-    g_handles[h].read = g_handles[h].write = true;
-    g_handles[h].pos = 0;
-    g_handles[h].pending = std::move(pending);
+    take(h, std::move(fd), drive, true, true, false, std::move(pending));
     return h;
 }
 

@@ -286,7 +286,7 @@ uint16_t dos_pending_finish(DosPending& pending);
 void dos_pending_abandon(DosPending& pending);
 // A handle for a new file (dos_files.cpp): the handle, or -1 when none is free.
 int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending);
-int dos_free_handles();
+bool dos_handle_free();  // whether a new file could get a handle
 
 // Streams (stream.cpp): flushes and frees every open stream.
 void dos_streams_close_all();

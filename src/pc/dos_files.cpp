@@ -133,11 +133,7 @@ int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending)
     return h;
 }
 
-int dos_free_handles() {
-    int n = 0;
-    for (int h = FIRST_FILE; h < HANDLES; ++h) n += !g_handles[h].fd;
-    return n;
-}
+bool dos_handle_free() { return free_handle() >= 0; }
 
 void dos_create(Regs& r) {
     const char* path = arg(r.ds, r.dx);

@@ -76,7 +76,7 @@ void remove_target(int dir, const std::string& target, const struct stat* was = 
 }  // namespace
 
 uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
-    if (dos_free_handles() == 0) return DOS_EMFILE;
+    if (!dos_handle_free()) return DOS_EMFILE;
     if (uint16_t e = dos_device_call()) {
         // The device failed before anything was written: the old file must
         // not stand in for the new one all the same.

@@ -179,7 +179,9 @@ TEST_F(DosReplace, AFullDiskLeavesNeitherFile) {
     const bool mounted = disk.mount(c, 96 * 1024);
     put(c / "fraktmp.dat", picture(64001, 1));
     put(c / "other.dat", "kept");
-    if (!mounted) disk.limit_files(32768);
+    if (!mounted) {
+        ASSERT_TRUE(disk.limit_files(32768));
+    }
     boot_ok();
     PcFile* f = pc_freplace("fraktmp.dat");
     ASSERT_NE(f, nullptr);

@@ -5,6 +5,8 @@
 // Only the dos*.cpp files and stream.cpp include this.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -258,6 +260,11 @@ void dos_files_reset();         // closes every handle
 // What to do after a host failure: true to try again (the critical-error
 // handler said retry), false with the DOS error in *code otherwise.
 bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* code);
+// Renames without ever replacing: RENAME_NOREPLACE, or on a file system that
+// refuses the flag (files only) a new link and the removal of the old one.
+// 0 or errno (EEXIST when new_name is taken).
+int dos_rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
+                         bool is_file);
 
 // A new file written under a hidden name that takes the place of another
 // when its handle is closed (dos_replace.cpp).
@@ -266,8 +273,7 @@ struct DosPending {
     std::string temp;       // the hidden host name being written
     std::string target;     // the host name it takes the place of
     bool target_exists = false;  // a file or link stands there (replaced); else the name is taken anew
-    uint64_t target_dev = 0, target_ino = 0;  // which one: device, inode and status-change time
-    int64_t target_ctime_s = 0, target_ctime_ns = 0;
+    struct stat target_was {};   // which one: its device, inode and status-change time tell
     bool failed = false;    // a write went in short or failed
 };
 // Creates the new file for the DOS name path (read and write) and gives it a
@@ -280,7 +286,7 @@ uint16_t dos_pending_finish(DosPending& pending);
 void dos_pending_abandon(DosPending& pending);
 // A handle for a new file (dos_files.cpp): the handle, or -1 when none is free.
 int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending);
-int dos_free_handles();
+bool dos_handle_free();  // whether a new file could get a handle
 
 // Streams (stream.cpp): flushes and frees every open stream.
 void dos_streams_close_all();

@@ -73,10 +73,6 @@ bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* cod
 
 namespace {
 
-bool after_failure(int err, int drive, bool write, DosArea area, uint16_t* code) {
-    return dos_retry_after(err, drive, write, area, code);
-}
-
 // Opens an existing regular file; an errno on failure (EACCES for anything
 // that is not a regular file, which is never opened for real: a pipe would
 // block, a device is not the program's).
@@ -92,13 +88,20 @@ int open_file(int root, const std::string& rel, int access, DosFd& out) {
     return 0;
 }
 
+// Gives the free handle h its descriptor, at the file's start.
+void take(int h, DosFd fd, int drive, bool rd, bool wr, bool device, std::unique_ptr<DosPending> pending) {
+    Handle& slot = g_handles[h];
+    slot.fd = std::move(fd);
+    slot.drive = drive;
+    slot.read = rd;
+    slot.write = wr;
+    slot.device = device;
+    slot.pos = 0;
+    slot.pending = std::move(pending);
+}
+
 void install(Regs& r, int h, DosFd fd, int drive, bool rd, bool wr, bool device = false) {
-    g_handles[h].fd = std::move(fd);
-    g_handles[h].drive = drive;
-    g_handles[h].read = rd;
-    g_handles[h].write = wr;
-    g_handles[h].device = device;
-    g_handles[h].pos = 0;
+    take(h, std::move(fd), drive, rd, wr, device, nullptr);
     r.ax = static_cast<uint16_t>(h);
     dos_ok(r);
 }
@@ -126,19 +129,11 @@ void dos_files_reset() {
 int dos_handle_install(DosFd fd, int drive, std::unique_ptr<DosPending> pending) {
     int h = free_handle();
     if (h < 0) return -1;
-    g_handles[h].fd = std::move(fd);
-    g_handles[h].drive = drive;
-    g_handles[h].read = g_handles[h].write = true;
-    g_handles[h].pos = 0;
-    g_handles[h].pending = std::move(pending);
+    take(h, std::move(fd), drive, true, true, false, std::move(pending));
     return h;
 }
 
-int dos_free_handles() {
-    int n = 0;
-    for (int h = FIRST_FILE; h < HANDLES; ++h) n += !g_handles[h].fd;
-    return n;
-}
+bool dos_handle_free() { return free_handle() >= 0; }
 
 void dos_create(Regs& r) {
     const char* path = arg(r.ds, r.dx);
@@ -168,7 +163,7 @@ void dos_create(Regs& r) {
         }
         if (!err) return install(r, h, std::move(fd), p.drive, true, true);
         uint16_t code;
-        if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+        if (!dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
     }
 }
 
@@ -191,7 +186,7 @@ void dos_open(Regs& r) {
         int err = open_file(p.root, dos_join(p.rel, p.host_name), ACCESS[mode], fd);
         if (!err) return install(r, h, std::move(fd), p.drive, mode != 1, mode != 0);
         uint16_t code;
-        if (!after_failure(err, p.drive, write, DosArea::Directory, &code))
+        if (!dos_retry_after(err, p.drive, write, DosArea::Directory, &code))
             return dos_fail(r, code == DOS_ENOPATH ? uint16_t(DOS_ENOENT) : code);
     }
 }
@@ -226,7 +221,7 @@ void dos_read(Regs& r) {
         if (n == 0) break;
         if (errno == EINTR) continue;
         uint16_t code;
-        if (after_failure(errno, f->drive, false, DosArea::Data, &code)) continue;
+        if (dos_retry_after(errno, f->drive, false, DosArea::Data, &code)) continue;
         if (got && code != DOS_ECRITFAIL) break;
         return dos_fail(r, code);
     }
@@ -254,7 +249,7 @@ void dos_write(Regs& r) {
         for (; !f->device;) {
             if (::ftruncate(f->fd.get(), pos) == 0) break;
             uint16_t code;
-            if (!after_failure(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
+            if (!dos_retry_after(errno, f->drive, true, DosArea::Data, &code)) return failed(code);
         }
         r.ax = 0;
         return dos_ok(r);
@@ -274,7 +269,7 @@ void dos_write(Regs& r) {
         // A full disk is no error for DOS: the call writes what fits.
         if (n == 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
         uint16_t code;
-        if (after_failure(errno, f->drive, true, DosArea::Data, &code)) continue;
+        if (dos_retry_after(errno, f->drive, true, DosArea::Data, &code)) continue;
         if (put && code != DOS_ECRITFAIL) break;
         return failed(code);
     }
@@ -323,7 +318,7 @@ void dos_delete(Regs& r) {
         }
         if (!err) return dos_ok(r);
         uint16_t code;
-        if (!after_failure(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+        if (!dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
     }
 }
 
@@ -331,10 +326,10 @@ namespace {
 
 bool g_refuse_noreplace = false;  // tests: act as a file system without the flag
 
-// Renames without ever replacing: RENAME_NOREPLACE, or on a file system that
-// refuses the flag a new link and the removal of the old one.
-int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
-                     bool is_file) {
+}  // namespace
+
+int dos_rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
+                         bool is_file) {
 #ifndef RENAME_NOREPLACE
     (void)is_file;
     return dos_beneath_rename(old_dir, old_name, new_dir, new_name);
@@ -354,6 +349,8 @@ int rename_noreplace(int old_dir, const std::string& old_name, int new_dir, cons
     return 0;
 #endif
 }
+
+namespace {
 
 bool starts_with(const std::vector<std::string>& whole, const std::vector<std::string>& prefix) {
     if (prefix.size() > whole.size()) return false;
@@ -399,7 +396,7 @@ void dos_rename(Regs& r) {
         if (!err) {
             std::string host = dos_host_name_for(dst.name);
             DosFolderChange from = dos_folder_before(old_dir.get()), into = dos_folder_before(new_dir.get());
-            err = rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), host, is_file);
+            err = dos_rename_noreplace(old_dir.get(), src.host_name, new_dir.get(), host, is_file);
             if (!err && from.dev == into.dev && from.ino == into.ino) {
                 dos_folder_after(from, old_dir.get(), src.host_name, host, DT_UNKNOWN);
             } else if (!err) {
@@ -410,7 +407,7 @@ void dos_rename(Regs& r) {
         if (!err) return dos_ok(r);
         if (err == ENOENT) return dos_fail(r, DOS_ENOENT);
         uint16_t code;
-        if (!after_failure(err, src.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
+        if (!dos_retry_after(err, src.drive, true, DosArea::Directory, &code)) return dos_fail(r, code);
     }
 }
 

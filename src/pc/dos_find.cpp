@@ -16,8 +16,9 @@ struct Found {
     uint32_t size = 0;
     std::string name;
 };
-// An entry found: "." and ".." and links are complete at once, plain files
-// and folders get their size and time as find next reaches them.
+// An entry found: "." and ".." are complete at once, the others as find
+// first or next reaches them (plain files and folders get their size and
+// time only then).
 struct Pending {
     Found found;
     DosListed listed;
@@ -174,13 +175,9 @@ void dos_find_first(Regs& r) {
         }
         for (auto& en : list) {
             if (s.entries.size() >= MAX_ENTRIES) break;
-            if (en.known) {
-                s.entries.push_back(ready(make_found(en.dos, en.stat)));
-            } else {
-                Pending e;
-                e.listed = std::move(en);
-                s.entries.push_back(std::move(e));
-            }
+            Pending e;
+            e.listed = std::move(en);
+            s.entries.push_back(std::move(e));
         }
     }
     std::size_t first = next_ready(s, 0);

@@ -50,6 +50,19 @@ std::string dos_join(const std::string& rel, const std::string& name) {
     return rel.empty() ? name : rel + "/" + name;
 }
 
+namespace {
+
+// What DOS sees of a host entry's status.
+DosStat stat_of(const struct stat& sb) {
+    DosStat st;
+    st.kind = S_ISREG(sb.st_mode) ? DosKind::File : S_ISDIR(sb.st_mode) ? DosKind::Dir : DosKind::Hidden;
+    st.size = static_cast<uint64_t>(sb.st_size);
+    st.mtime = sb.st_mtime;
+    return st;
+}
+
+}  // namespace
+
 DosStat dos_stat_beneath(int root, const std::string& rel) {
     DosStat st;
     DosFd fd(dos_open_beneath(root, rel, O_PATH));
@@ -62,12 +75,7 @@ DosStat dos_stat_beneath(int root, const std::string& rel) {
         st.kind = DosKind::Hidden;
         return st;
     }
-    if (S_ISREG(sb.st_mode)) st.kind = DosKind::File;
-    else if (S_ISDIR(sb.st_mode)) st.kind = DosKind::Dir;
-    else st.kind = DosKind::Hidden;
-    st.size = static_cast<uint64_t>(sb.st_size);
-    st.mtime = sb.st_mtime;
-    return st;
+    return stat_of(sb);
 }
 
 namespace {
@@ -83,13 +91,7 @@ DosStat stat_entry(int root, const std::string& rel, int dirfd, const std::strin
             st.kind = errno == ENOENT ? DosKind::Missing : DosKind::Hidden;
             return st;
         }
-        if (!S_ISLNK(sb.st_mode)) {
-            DosStat st;
-            st.kind = S_ISREG(sb.st_mode) ? DosKind::File : S_ISDIR(sb.st_mode) ? DosKind::Dir : DosKind::Hidden;
-            st.size = static_cast<uint64_t>(sb.st_size);
-            st.mtime = sb.st_mtime;
-            return st;
-        }
+        if (!S_ISLNK(sb.st_mode)) return stat_of(sb);
     }
     return dos_stat_beneath(root, dos_join(rel, host));
 }
@@ -145,10 +147,9 @@ bool dos_list_stat(int dirfd, DosListed& entry) {
     if (entry.known) return true;
     struct stat sb;
     if (::fstatat(dirfd, entry.host.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return false;
-    DosKind kind = S_ISREG(sb.st_mode) ? DosKind::File : S_ISDIR(sb.st_mode) ? DosKind::Dir : DosKind::Hidden;
-    if (kind != entry.stat.kind) return false;
-    entry.stat.size = static_cast<uint64_t>(sb.st_size);
-    entry.stat.mtime = sb.st_mtime;
+    DosStat st = stat_of(sb);
+    if (st.kind != entry.stat.kind) return false;
+    entry.stat = st;
     entry.known = true;
     return true;
 }

@@ -20,7 +20,6 @@
 #include <cerrno>
 
 #include "pc/dos.h"
-#include "pc/dos_beneath.h"
 
 namespace {
 
@@ -74,34 +73,10 @@ void remove_target(int dir, const std::string& target, const struct stat* was = 
     if (::unlinkat(dir, target.c_str(), 0) == 0) dos_folder_after(change, dir, target, "", 0);
 }
 
-// Puts the new file under a name that is free: never over anything that
-// appeared there meanwhile.
-int rename_into_free(int dir, const std::string& from, const std::string& to) {
-#ifndef RENAME_NOREPLACE
-    return dos_beneath_rename(dir, from, dir, to);
-#else
-    if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL) return errno;
-    if (::linkat(dir, from.c_str(), dir, to.c_str(), 0) != 0) return errno;
-    ::unlinkat(dir, from.c_str(), 0);
-    return 0;
-#endif
-}
-
-// The identity of the file a pending one was to replace.
-struct stat was_of(const DosPending& p) {
-    struct stat sb {};
-    sb.st_dev = p.target_dev;
-    sb.st_ino = p.target_ino;
-    sb.st_ctim.tv_sec = p.target_ctime_s;
-    sb.st_ctim.tv_nsec = p.target_ctime_ns;
-    return sb;
-}
-
 }  // namespace
 
 uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
-    if (dos_free_handles() == 0) return DOS_EMFILE;
+    if (!dos_handle_free()) return DOS_EMFILE;
     if (uint16_t e = dos_device_call()) {
         // The device failed before anything was written: the old file must
         // not stand in for the new one all the same.
@@ -128,10 +103,7 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
                 // A folder, a pipe or a device is never replaced.
                 if (!S_ISREG(sb.st_mode) && !S_ISLNK(sb.st_mode)) return DOS_EACCES;
                 pending->target_exists = true;
-                pending->target_dev = sb.st_dev;
-                pending->target_ino = sb.st_ino;
-                pending->target_ctime_s = sb.st_ctim.tv_sec;
-                pending->target_ctime_ns = sb.st_ctim.tv_nsec;
+                pending->target_was = sb;
             } else if (errno != ENOENT) {
                 err = errno;
             }
@@ -162,8 +134,7 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
         uint16_t code;
         if (dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) continue;
         // The new file cannot be written: the old one must not stand in for it.
-        const struct stat old = was_of(*pending);
-        if (pending->target_exists) remove_target(dir, pending->target, &old);
+        if (pending->target_exists) remove_target(dir, pending->target, &pending->target_was);
         return code;
     }
 }
@@ -172,16 +143,16 @@ uint16_t dos_pending_finish(DosPending& p) {
     const int dir = p.dir.get();
     if (!p.failed) {
         DosFolderChange change = dos_folder_before(dir);
+        // Under a name that was free: never over anything that appeared there meanwhile.
         int err = p.target_exists ? (::renameat(dir, p.temp.c_str(), dir, p.target.c_str()) == 0 ? 0 : errno)
-                                  : rename_into_free(dir, p.temp, p.target);
+                                  : dos_rename_noreplace(dir, p.temp, dir, p.target, true);
         if (!err) {
             dos_folder_after(change, dir, p.temp, p.target, DT_REG);
             return DOS_OK;
         }
     }
     dos_pending_abandon(p);
-    const struct stat old = was_of(p);
-    if (p.target_exists) remove_target(dir, p.target, &old);
+    if (p.target_exists) remove_target(dir, p.target, &p.target_was);
     return DOS_EACCES;
 }
 

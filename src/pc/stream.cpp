@@ -129,10 +129,6 @@ void close_handle(uint16_t handle, bool& ok) {
     if (!call(r)) ok = false;
 }
 
-}  // namespace
-
-namespace {
-
 PcFile* make_stream(uint16_t handle, bool can_read, bool can_write, bool append) {
     PcFile* f = new (std::nothrow) PcFile;
     if (!f) {

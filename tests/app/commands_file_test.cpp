@@ -166,7 +166,9 @@ FRAKT_SCENARIO(SaveCommand, AfterADrawingThatDidNotFitTheSaveFails) {
     {
         std::ofstream(dir / PIC_WORK_FILE, std::ios::binary) << PICTURE;
     }
-    if (!mounted) disk.limit_files(32768);
+    if (!mounted) {
+        ASSERT_TRUE(disk.limit_files(32768));
+    }
     {
         Options o;
         o.c_dir = dir;

@@ -169,7 +169,9 @@ FRAKT_SCENARIO(PicWrite, AFullDiskLeavesNoWorkFile) {
     {
         std::ofstream(dir / "fraktmp.dat", std::ios::binary) << golden::work_file();
     }
-    if (!mounted) disk.limit_files(32768);
+    if (!mounted) {
+        ASSERT_TRUE(disk.limit_files(32768));
+    }
     options.c_dir = dir;
     {
         Harness h(options);

@@ -28,16 +28,17 @@ public:
         dir_ = dir;
         return true;
     }
-    // The stand-in: no file of this process grows past `bytes`.
-    void limit_files(std::size_t bytes) {
+    // The stand-in: no file of this process grows past `bytes`. False when
+    // the limit could not be set.
+    bool limit_files(std::size_t bytes) {
+        if (::getrlimit(RLIMIT_FSIZE, &old_limit_) != 0) return false;
         struct sigaction ignore {};
         ignore.sa_handler = SIG_IGN;
-        ::sigaction(SIGXFSZ, &ignore, &old_action_);
-        ::getrlimit(RLIMIT_FSIZE, &old_limit_);
+        if (::sigaction(SIGXFSZ, &ignore, &old_action_) != 0) return false;
+        limited_ = true;
         rlimit small = old_limit_;
         small.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        limited_ = true;
+        return ::setrlimit(RLIMIT_FSIZE, &small) == 0;
     }
     // Gives the space back (the limit or the mount).
     void release() {

@@ -1,7 +1,5 @@
 // DOS file handles, delete, rename, and the buffered streams built on them.
-#include <signal.h>
-#include <sys/resource.h>
-
+#include "harness/small_disk.h"
 #include "pc/dos_fixture.h"
 
 namespace dos_test {
@@ -338,14 +336,8 @@ TEST_F(DosFiles, StreamNamesAreRelativeToTheDosDirectory) {
 TEST_F(DosFiles, AFullDiskShortensWritesAndFailsTheClose) {
     boot_ok();
     // A file-size limit stands for a full disk: writes past it come back short.
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    ASSERT_EQ(::sigaction(SIGXFSZ, &ignore, &old), 0);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    frakt_test::SmallDisk disk;
+    ASSERT_TRUE(disk.limit_files(1000));
 
     PcFile* f = pc_fopen("full.dat", "w+b");
     ASSERT_NE(f, nullptr);
@@ -361,8 +353,7 @@ TEST_F(DosFiles, AFullDiskShortensWritesAndFailsTheClose) {
     int wrote = write(h, big, sizeof big);
     close(h);
 
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    ::sigaction(SIGXFSZ, &old, nullptr);
+    disk.release();
     EXPECT_LT(items, 64000u);
     EXPECT_GE(items, 1000u);
     EXPECT_EQ(closed, -1);

@@ -125,6 +125,31 @@ TEST_F(DosReplace, AFailedWriteLeavesNeitherFile) {
     EXPECT_EQ(host_names(c), (std::set<std::string>{}));
 }
 
+// With every handle taken the new file is not begun: the old one stays and
+// nothing hidden is left.
+TEST_F(DosReplace, WithoutAFreeHandleNothingIsBegun) {
+    put(c / "fraktmp.dat", "old picture");
+    boot_ok();
+    std::vector<int> held;
+    for (int h; (h = open("fraktmp.dat", 0)) >= 0;) held.push_back(h);
+    ASSERT_EQ(held.size(), 15u);
+    EXPECT_EQ(pc_freplace("fraktmp.dat"), nullptr);
+    EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
+    for (int h : held) close(h);
+    EXPECT_EQ(replace("fraktmp.dat", "new"), 0);
+    EXPECT_EQ(get(c / "fraktmp.dat"), "new");
+}
+
+// Where the file system refuses the no-replace flag, a new name is still
+// taken, with a link and the removal of the hidden name.
+TEST_F(DosReplace, ANewNameIsTakenWithoutTheNoReplaceFlag) {
+    boot_ok();
+    pc_dos_refuse_noreplace(true);
+    EXPECT_EQ(replace("fraktmp.dat", "new"), 0);
+    EXPECT_EQ(get(c / "fraktmp.dat"), "new");
+    EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
+}
+
 // A file that appears under a free name while the new one is written is
 // neither replaced nor, when the new file then fails, removed.
 TEST_F(DosReplace, WhatAppearsMeanwhileIsLeftAlone) {
@@ -154,7 +179,9 @@ TEST_F(DosReplace, AFullDiskLeavesNeitherFile) {
     const bool mounted = disk.mount(c, 96 * 1024);
     put(c / "fraktmp.dat", picture(64001, 1));
     put(c / "other.dat", "kept");
-    if (!mounted) disk.limit_files(32768);
+    if (!mounted) {
+        ASSERT_TRUE(disk.limit_files(32768));
+    }
     boot_ok();
     PcFile* f = pc_freplace("fraktmp.dat");
     ASSERT_NE(f, nullptr);

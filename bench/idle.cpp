@@ -153,6 +153,16 @@ public:
         ssize_t n = ::write(master_, bytes.data(), bytes.size());
         (void)n;
     }
+    // Types `bytes` and gives frakt pause_ms to take them.
+    void press(const std::string& bytes, int pause_ms) {
+        type(bytes);
+        sleep_ms(pause_ms);
+    }
+    // Alt+menu opens a pull-down menu, where `item` picks an entry.
+    void choose(char menu, char item) {
+        press(std::string("\x1b") + menu, 200);
+        type(std::string(1, item));
+    }
     // Types `bytes` and returns the milliseconds until frakt's first byte
     // after it (-1: none within a second).
     double type_and_time(const std::string& bytes) {
@@ -243,29 +253,18 @@ void terminal_front_end(double seconds) {
         }
         std::printf("terminal key to first byte (Alt+D)   mean %.3f ms, worst %.3f ms of %d\n", sum / rounds, worst,
                     rounds);
-        term.type("\x1b" "d");
-        sleep_ms(200);
-        term.type("l");
+        term.choose('d', 'l');
         if (term.wait_for("Grafikdatei laden")) measure("terminal", "file dialog", pid, seconds);
-        term.type("\x1b");
-        sleep_ms(300);
-        term.type("\x1b" "d");
-        sleep_ms(200);
-        term.type("d");
+        term.press("\x1b", 300);
+        term.choose('d', 'd');
         sleep_ms(300);
         term.type("\r");
         if (term.wait_for("$", 1000)) measure("terminal", "host shell's prompt", pid, seconds);
-        term.type("exit\r");
-        sleep_ms(500);
-        term.type("\x1b" "b");
-        sleep_ms(200);
-        term.type("z");
+        term.press("exit\r", 500);
+        term.choose('b', 'z');
         if (term.wait_for("", 1500)) measure("terminal", "finished picture", pid, seconds);
-        term.type("x");
-        sleep_ms(500);
-        term.type("\x1b" "d");
-        sleep_ms(200);
-        term.type("e");
+        term.press("x", 500);
+        term.choose('d', 'e');
         stop(pid);
     }
     ::close(master);

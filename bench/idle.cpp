@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +36,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "frakt_binary.h"
 
 namespace {
 
@@ -392,19 +393,8 @@ void window_front_end(double seconds) {
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     if (seconds <= 0) seconds = 10.0;
-    if (argc > 2) {
-        g_frakt = argv[2];
-    } else {
-        char self[PATH_MAX];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string dir = n > 0 ? std::string(self, std::size_t(n)) : std::string(".");
-        dir = dir.substr(0, dir.rfind('/'));
-        g_frakt = dir + "/frakt";
-    }
-    if (::access(g_frakt.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "bench_idle: %s is not an executable\n", g_frakt.c_str());
-        return 1;
-    }
+    g_frakt = frakt_binary(argc > 2 ? argv[2] : nullptr, "bench_idle");
+    if (g_frakt.empty()) return 1;
     char work[] = "/tmp/bench-idle.XXXXXX";
     if (!::mkdtemp(work)) return 1;
     g_work = work;

@@ -22,6 +22,7 @@
 #include "fastest_reporter.h"
 #include "mandel_grid.h"
 #include "pc/host.h"
+#include "pc/keynames.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 
@@ -61,11 +62,7 @@ using Clock = std::chrono::steady_clock;
 void key_at_wait(uint8_t vector, const Regs& in, void* context) {
     if (vector == 0x21 && in.ah() == 0x07) {
         *static_cast<Clock::time_point*>(context) = Clock::now();
-        HostInput key;
-        key.kind = HostInput::Key;
-        key.scan = 0x39;
-        key.ch = ' ';
-        pc_post_input(key);
+        pc_post_input(pc_input_key(0x3920));
     }
 }
 

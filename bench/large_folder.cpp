@@ -19,6 +19,7 @@
 #include "app/app.h"
 #include "app/mandel.h"
 #include "pc/host.h"
+#include "pc/keynames.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 
@@ -49,22 +50,14 @@ void boot(const std::filesystem::path& c) {
     }
 }
 
-void post_key(uint8_t scan, uint8_t ch) {
-    HostInput key;
-    key.kind = HostInput::Key;
-    key.scan = scan;
-    key.ch = ch;
-    pc_post_input(key);
-}
-
 // The picture's final wait finds a key: one is posted as the wait begins.
 void key_at_wait(uint8_t vector, const Regs& in, void*) {
-    if (vector == 0x21 && in.ah() == 0x07) post_key(0x39, ' ');
+    if (vector == 0x21 && in.ah() == 0x07) pc_post_input(pc_input_key(0x3920));
 }
 
 // The dialog finds Esc waiting once it has read the folder and drawn itself.
 double open_load_dialog() {
-    post_key(0x01, 0x1B);
+    pc_post_input(pc_input_key(0x011B));
     double t0 = now();
     app_cmd_load();
     return now() - t0;

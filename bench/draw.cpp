@@ -19,6 +19,7 @@
 #include "app/gfx.h"
 #include "app/mandel.h"
 #include "app/pic.h"
+#include "bench_pc.h"
 #include "fastest_reporter.h"
 #include "mandel_grid.h"
 #include "pc/host.h"
@@ -43,15 +44,7 @@ void set_up_pc() {
     }
     g_dir = templ;
     std::atexit(remove_dir);
-    PcConfig config;
-    config.mouse = false;
-    config.start_dir = g_dir.string();
-    config.getenv = [](const char*) -> const char* { return nullptr; };
-    std::string error;
-    if (!pc_init(config, error)) {
-        std::fprintf(stderr, "pc_init: %s\n", error.c_str());
-        std::exit(1);
-    }
+    bench_pc_boot(g_dir);
 }
 
 using Clock = std::chrono::steady_clock;

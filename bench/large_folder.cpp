@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/mandel.h"
+#include "bench_pc.h"
 #include "pc/host.h"
 #include "pc/keynames.h"
 #include "pc/pc.h"
@@ -36,18 +37,6 @@ double now() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
-void boot(const std::filesystem::path& c) {
-    PcConfig config;
-    config.mouse = false;
-    config.start_dir = c.string();
-    config.getenv = [](const char*) -> const char* { return nullptr; };
-    std::string error;
-    if (!pc_init(config, error)) {
-        std::fprintf(stderr, "pc_init: %s\n", error.c_str());
-        std::exit(1);
-    }
 }
 
 // The picture's final wait finds a key: one is posted as the wait begins.
@@ -107,13 +96,13 @@ int main(int argc, char** argv) {
         ::close(fd);
     }
 
-    boot(empty);
+    bench_pc_boot(empty);
     const double empty_dialog = open_load_dialog();
     const double empty_draw = draw_command(runs);
 
-    boot(big);
+    bench_pc_boot(big);
     const double first_draw = draw_command(1);  // the folder's names made at the first look-up
-    boot(big);
+    bench_pc_boot(big);
     const double first_dialog = open_load_dialog();
     const double second_dialog = open_load_dialog();
     const double big_draw = draw_command(runs);

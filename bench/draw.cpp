@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/gfx.h"
@@ -28,24 +27,6 @@
 #include "pc/testing.h"
 
 namespace {
-
-std::filesystem::path g_dir;
-
-void remove_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
-void set_up_pc() {
-    char templ[] = "/tmp/frakt-bench-draw-XXXXXX";
-    if (!::mkdtemp(templ)) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    g_dir = templ;
-    std::atexit(remove_dir);
-    bench_pc_boot(g_dir);
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -152,7 +133,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!mandel_grid::plain_counts_the_same(mandel_max_iter)) return 1;
-    set_up_pc();
+    bench_pc_boot(bench_scratch_dir("draw"));
     gfx_set_mode(19);
     mandel_setup_window();
     const uint64_t steps = draw_steps();

@@ -26,13 +26,6 @@
 
 namespace {
 
-std::filesystem::path g_dir;
-
-void remove_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
 double now() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -75,14 +68,8 @@ int main(int argc, char** argv) {
     long count = argc > 1 ? std::atol(argv[1]) : 100000;
     if (count < 0) count = 100000;
     const int runs = 9;
-    char templ[] = "/tmp/frakt-bench-folder-XXXXXX";
-    if (!::mkdtemp(templ)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    g_dir = templ;
-    std::atexit(remove_dir);
-    const std::filesystem::path big = g_dir / "big", empty = g_dir / "empty";
+    const std::filesystem::path dir = bench_scratch_dir("folder");
+    const std::filesystem::path big = dir / "big", empty = dir / "empty";
     std::filesystem::create_directories(big);
     std::filesystem::create_directories(empty);
     for (long i = 0; i < count; ++i) {

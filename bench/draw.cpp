@@ -13,45 +13,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "app/gfx.h"
 #include "app/mandel.h"
 #include "app/pic.h"
+#include "bench_pc.h"
 #include "fastest_reporter.h"
 #include "mandel_grid.h"
 #include "pc/host.h"
+#include "pc/keynames.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 
 namespace {
-
-std::filesystem::path g_dir;
-
-void remove_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
-
-void set_up_pc() {
-    char templ[] = "/tmp/frakt-bench-draw-XXXXXX";
-    if (!::mkdtemp(templ)) {
-        std::perror("mkdtemp");
-        std::exit(1);
-    }
-    g_dir = templ;
-    std::atexit(remove_dir);
-    PcConfig config;
-    config.mouse = false;
-    config.start_dir = g_dir.string();
-    config.getenv = [](const char*) -> const char* { return nullptr; };
-    std::string error;
-    if (!pc_init(config, error)) {
-        std::fprintf(stderr, "pc_init: %s\n", error.c_str());
-        std::exit(1);
-    }
-}
 
 using Clock = std::chrono::steady_clock;
 
@@ -61,11 +36,7 @@ using Clock = std::chrono::steady_clock;
 void key_at_wait(uint8_t vector, const Regs& in, void* context) {
     if (vector == 0x21 && in.ah() == 0x07) {
         *static_cast<Clock::time_point*>(context) = Clock::now();
-        HostInput key;
-        key.kind = HostInput::Key;
-        key.scan = 0x39;
-        key.ch = ' ';
-        pc_post_input(key);
+        pc_post_input(pc_input_key(0x3920));
     }
 }
 
@@ -146,38 +117,14 @@ void BM_DrawSteps(benchmark::State& state) {
         steps += n;
     }
     gfx_set_mode(3);
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+    mandel_grid::report_rate(state, steps);
 }
 BENCHMARK(BM_DrawSteps)->Unit(benchmark::kMillisecond);
 
-void grid_rate(benchmark::State& state, uint64_t steps) {
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-}
-
-void BM_MandelIterateGrid(benchmark::State& state) {
-    uint64_t steps = 0;
-    for (auto _ : state) {
-        const uint64_t n = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
-        benchmark::DoNotOptimize(n);
-        steps += n;
-    }
-    grid_rate(state, steps);
-}
+void BM_MandelIterateGrid(benchmark::State& state) { mandel_grid::run_iterate(state, mandel_max_iter); }
 BENCHMARK(BM_MandelIterateGrid)->Unit(benchmark::kMillisecond);
 
-void BM_PlainNativeGrid(benchmark::State& state) {
-    // Through a volatile, as mandel_iterate reads its limit from memory too.
-    volatile uint16_t limit_source = mandel_max_iter;
-    const uint16_t limit = limit_source;
-    uint64_t steps = 0;
-    for (auto _ : state) {
-        const uint64_t n =
-            mandel_grid::steps([limit](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, limit); });
-        benchmark::DoNotOptimize(n);
-        steps += n;
-    }
-    grid_rate(state, steps);
-}
+void BM_PlainNativeGrid(benchmark::State& state) { mandel_grid::run_plain(state, mandel_max_iter); }
 BENCHMARK(BM_PlainNativeGrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -185,13 +132,8 @@ BENCHMARK(BM_PlainNativeGrid)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The yardstick only counts if it counts the same.
-    if (mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); }) !=
-        mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, mandel_max_iter); })) {
-        std::fprintf(stderr, "the plain native loop counts differently from mandel_iterate\n");
-        return 1;
-    }
-    set_up_pc();
+    if (!mandel_grid::plain_counts_the_same(mandel_max_iter)) return 1;
+    bench_pc_boot(bench_scratch_dir("draw"));
     gfx_set_mode(19);
     mandel_setup_window();
     const uint64_t steps = draw_steps();
@@ -205,7 +147,7 @@ int main(int argc, char** argv) {
         std::printf("subdivision: %.2f ms, plain per-pixel loop: %.2f ms, plain / subdivision = %.2f\n", sub, plain,
                     plain / sub);
     const double ours = collector.get("BM_MandelIterateGrid"), native = collector.get("BM_PlainNativeGrid");
-    const uint64_t grid_steps = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
+    const uint64_t grid_steps = mandel_grid::iterate_steps(mandel_max_iter);
     if (ours > 0 && native > 0)
         std::printf("mandel_iterate: %.1f M steps/s, plain native loop: %.1f M steps/s, ratio %.2f (goal 0.9)\n",
                     grid_steps / ours / 1e3, grid_steps / native / 1e3, native / ours);

@@ -17,11 +17,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#include "frakt_binary.h"
 
 namespace {
 
@@ -142,19 +143,8 @@ void report(const char* what, std::vector<double> ms) {
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 10;
     if (runs <= 0) runs = 10;
-    std::string frakt;
-    if (argc > 2) {
-        frakt = argv[2];
-    } else {
-        char self[PATH_MAX];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string dir = n > 0 ? std::string(self, std::size_t(n)) : std::string(".");
-        frakt = dir.substr(0, dir.rfind('/')) + "/frakt";
-    }
-    if (::access(frakt.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "bench_first_frame: %s is not an executable\n", frakt.c_str());
-        return 1;
-    }
+    const std::string frakt = frakt_binary(argc > 2 ? argv[2] : nullptr, "bench_first_frame");
+    if (frakt.empty()) return 1;
     char work[] = "/tmp/bench-first-frame.XXXXXX";
     if (!::mkdtemp(work)) return 1;
     std::vector<double> silent, answering;

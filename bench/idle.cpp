@@ -26,7 +26,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +36,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "frakt_binary.h"
 
 namespace {
 
@@ -153,6 +154,16 @@ public:
         ssize_t n = ::write(master_, bytes.data(), bytes.size());
         (void)n;
     }
+    // Types `bytes` and gives frakt pause_ms to take them.
+    void press(const std::string& bytes, int pause_ms) {
+        type(bytes);
+        sleep_ms(pause_ms);
+    }
+    // Alt+menu opens a pull-down menu, where `item` picks an entry.
+    void choose(char menu, char item) {
+        press(std::string("\x1b") + menu, 200);
+        type(std::string(1, item));
+    }
     // Types `bytes` and returns the milliseconds until frakt's first byte
     // after it (-1: none within a second).
     double type_and_time(const std::string& bytes) {
@@ -243,29 +254,18 @@ void terminal_front_end(double seconds) {
         }
         std::printf("terminal key to first byte (Alt+D)   mean %.3f ms, worst %.3f ms of %d\n", sum / rounds, worst,
                     rounds);
-        term.type("\x1b" "d");
-        sleep_ms(200);
-        term.type("l");
+        term.choose('d', 'l');
         if (term.wait_for("Grafikdatei laden")) measure("terminal", "file dialog", pid, seconds);
-        term.type("\x1b");
-        sleep_ms(300);
-        term.type("\x1b" "d");
-        sleep_ms(200);
-        term.type("d");
+        term.press("\x1b", 300);
+        term.choose('d', 'd');
         sleep_ms(300);
         term.type("\r");
         if (term.wait_for("$", 1000)) measure("terminal", "host shell's prompt", pid, seconds);
-        term.type("exit\r");
-        sleep_ms(500);
-        term.type("\x1b" "b");
-        sleep_ms(200);
-        term.type("z");
+        term.press("exit\r", 500);
+        term.choose('b', 'z');
         if (term.wait_for("", 1500)) measure("terminal", "finished picture", pid, seconds);
-        term.type("x");
-        sleep_ms(500);
-        term.type("\x1b" "d");
-        sleep_ms(200);
-        term.type("e");
+        term.press("x", 500);
+        term.choose('d', 'e');
         stop(pid);
     }
     ::close(master);
@@ -393,19 +393,8 @@ void window_front_end(double seconds) {
 int main(int argc, char** argv) {
     double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
     if (seconds <= 0) seconds = 10.0;
-    if (argc > 2) {
-        g_frakt = argv[2];
-    } else {
-        char self[PATH_MAX];
-        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        std::string dir = n > 0 ? std::string(self, std::size_t(n)) : std::string(".");
-        dir = dir.substr(0, dir.rfind('/'));
-        g_frakt = dir + "/frakt";
-    }
-    if (::access(g_frakt.c_str(), X_OK) != 0) {
-        std::fprintf(stderr, "bench_idle: %s is not an executable\n", g_frakt.c_str());
-        return 1;
-    }
+    g_frakt = frakt_binary(argc > 2 ? argv[2] : nullptr, "bench_idle");
+    if (g_frakt.empty()) return 1;
     char work[] = "/tmp/bench-idle.XXXXXX";
     if (!::mkdtemp(work)) return 1;
     g_work = work;

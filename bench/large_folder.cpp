@@ -18,18 +18,13 @@
 
 #include "app/app.h"
 #include "app/mandel.h"
+#include "bench_pc.h"
 #include "pc/host.h"
+#include "pc/keynames.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 
 namespace {
-
-std::filesystem::path g_dir;
-
-void remove_dir() {
-    std::error_code ec;
-    std::filesystem::remove_all(g_dir, ec);
-}
 
 double now() {
     timespec ts;
@@ -37,34 +32,14 @@ double now() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-void boot(const std::filesystem::path& c) {
-    PcConfig config;
-    config.mouse = false;
-    config.start_dir = c.string();
-    config.getenv = [](const char*) -> const char* { return nullptr; };
-    std::string error;
-    if (!pc_init(config, error)) {
-        std::fprintf(stderr, "pc_init: %s\n", error.c_str());
-        std::exit(1);
-    }
-}
-
-void post_key(uint8_t scan, uint8_t ch) {
-    HostInput key;
-    key.kind = HostInput::Key;
-    key.scan = scan;
-    key.ch = ch;
-    pc_post_input(key);
-}
-
 // The picture's final wait finds a key: one is posted as the wait begins.
 void key_at_wait(uint8_t vector, const Regs& in, void*) {
-    if (vector == 0x21 && in.ah() == 0x07) post_key(0x39, ' ');
+    if (vector == 0x21 && in.ah() == 0x07) pc_post_input(pc_input_key(0x3920));
 }
 
 // The dialog finds Esc waiting once it has read the folder and drawn itself.
 double open_load_dialog() {
-    post_key(0x01, 0x1B);
+    pc_post_input(pc_input_key(0x011B));
     double t0 = now();
     app_cmd_load();
     return now() - t0;
@@ -93,14 +68,8 @@ int main(int argc, char** argv) {
     long count = argc > 1 ? std::atol(argv[1]) : 100000;
     if (count < 0) count = 100000;
     const int runs = 9;
-    char templ[] = "/tmp/frakt-bench-folder-XXXXXX";
-    if (!::mkdtemp(templ)) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    g_dir = templ;
-    std::atexit(remove_dir);
-    const std::filesystem::path big = g_dir / "big", empty = g_dir / "empty";
+    const std::filesystem::path dir = bench_scratch_dir("folder");
+    const std::filesystem::path big = dir / "big", empty = dir / "empty";
     std::filesystem::create_directories(big);
     std::filesystem::create_directories(empty);
     for (long i = 0; i < count; ++i) {
@@ -114,13 +83,13 @@ int main(int argc, char** argv) {
         ::close(fd);
     }
 
-    boot(empty);
+    bench_pc_boot(empty);
     const double empty_dialog = open_load_dialog();
     const double empty_draw = draw_command(runs);
 
-    boot(big);
+    bench_pc_boot(big);
     const double first_draw = draw_command(1);  // the folder's names made at the first look-up
-    boot(big);
+    bench_pc_boot(big);
     const double first_dialog = open_load_dialog();
     const double second_dialog = open_load_dialog();
     const double big_draw = draw_command(runs);

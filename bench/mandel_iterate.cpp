@@ -14,38 +14,13 @@
 
 namespace {
 
-void report_steps(benchmark::State& state, uint64_t steps) {
-    state.SetItemsProcessed(state.iterations() * mandel_grid::WIDTH * mandel_grid::HEIGHT);
-    state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-}
-
 void BM_MandelIterateGrid(benchmark::State& state) {
-    const uint16_t saved = mandel_max_iter;
-    mandel_max_iter = static_cast<uint16_t>(state.range(0));
-    uint64_t steps = 0;
-    for (auto _ : state) {
-        const uint64_t sum = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
-        benchmark::DoNotOptimize(sum);
-        steps += sum;
-    }
-    mandel_max_iter = saved;
-    report_steps(state, steps);
+    mandel_grid::run_iterate(state, static_cast<uint16_t>(state.range(0)));
 }
 BENCHMARK(BM_MandelIterateGrid)->Arg(50)->Arg(256)->Unit(benchmark::kMillisecond);
 
 void BM_PlainNativeGrid(benchmark::State& state) {
-    // Through a volatile, so that the limit is not a constant the compiler
-    // could build into the loop when mandel_iterate cannot have it either.
-    volatile uint16_t limit_source = static_cast<uint16_t>(state.range(0));
-    const uint16_t limit = limit_source;
-    uint64_t steps = 0;
-    for (auto _ : state) {
-        const uint64_t sum =
-            mandel_grid::steps([limit](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, limit); });
-        benchmark::DoNotOptimize(sum);
-        steps += sum;
-    }
-    report_steps(state, steps);
+    mandel_grid::run_plain(state, static_cast<uint16_t>(state.range(0)));
 }
 BENCHMARK(BM_PlainNativeGrid)->Arg(50)->Arg(256)->Unit(benchmark::kMillisecond);
 
@@ -63,20 +38,8 @@ BENCHMARK(BM_FixMul);
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    // The yardstick only counts if it counts the same.
-    for (uint16_t limit : {uint16_t{50}, uint16_t{256}}) {
-        const uint16_t saved = mandel_max_iter;
-        mandel_max_iter = limit;
-        const uint64_t ours = mandel_grid::steps([](int32_t cx, int32_t cy) { return mandel_iterate(cx, cy); });
-        mandel_max_iter = saved;
-        const uint64_t plain = mandel_grid::steps(
-            [limit](int32_t cx, int32_t cy) { return mandel_grid::plain_iterate(cx, cy, limit); });
-        if (ours != plain) {
-            std::fprintf(stderr, "limit %u: mandel_iterate takes %llu steps, the plain loop %llu\n", limit,
-                         static_cast<unsigned long long>(ours), static_cast<unsigned long long>(plain));
-            return 1;
-        }
-    }
+    for (uint16_t limit : {uint16_t{50}, uint16_t{256}})
+        if (!mandel_grid::plain_counts_the_same(limit)) return 1;
     FastestReporter collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();

@@ -42,14 +42,15 @@ constexpr const char* USAGE =
 bool parse_arguments(int argc, char** argv, int& status) {
     if (argc <= 1) return true;
     const std::string first = argv[1];
-    if (argc == 2 && (first == "--help" || first == "-h")) {
+    const bool help = first == "--help" || first == "-h", version = first == "--version";
+    if (argc == 2 && help) {
         std::fputs(USAGE, stdout);
         status = 0;
-    } else if (argc == 2 && first == "--version") {
+    } else if (argc == 2 && version) {
         std::printf("frakt %s\n", FRAKT_VERSION);
         status = 0;
     } else {
-        const bool known = first == "--help" || first == "-h" || first == "--version";
+        const bool known = help || version;
         std::fprintf(stderr, "frakt: %s '%s'; see 'frakt --help'\n", known ? "unexpected argument" : "unknown argument",
                      known ? argv[2] : argv[1]);
         status = EXIT_SETTINGS;

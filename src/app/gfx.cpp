@@ -48,6 +48,15 @@ uint16_t cell_position(int16_t x, int16_t y) {
     return static_cast<uint16_t>((static_cast<uint8_t>(y) << 8) | static_cast<uint8_t>(x));
 }
 
+// A video call on the cell (x, y) of page 0, with the cursor put back.
+Regs call_at_cell(int16_t x, int16_t y, Regs r) {
+    const uint16_t saved = cursor_get();
+    cursor_set(cell_position(x, y));
+    pc_int(0x10, r);
+    cursor_set(saved);
+    return r;
+}
+
 }  // namespace
 
 void gfx_set_mode(int16_t mode) {
@@ -70,27 +79,20 @@ void gfx_reset_mode() {
 }
 
 void gfx_detail::put_cell(int16_t x, int16_t y, int16_t color) {
-    const uint16_t saved = cursor_get();
-    cursor_set(cell_position(x, y));
     Regs r;
     r.set_ah(0x09);
     r.set_al(FULL_BLOCK);
     r.set_bh(0);
     r.set_bl(static_cast<uint8_t>(color));
     r.cx = 1;
-    pc_int(0x10, r);
-    cursor_set(saved);
+    call_at_cell(x, y, r);
 }
 
 uint8_t gfx_detail::get_cell(int16_t x, int16_t y) {
-    const uint16_t saved = cursor_get();
-    cursor_set(cell_position(x, y));
     Regs r;
     r.set_ah(0x08);
     r.set_bh(0);
-    pc_int(0x10, r);
-    cursor_set(saved);
-    return r.ah();
+    return call_at_cell(x, y, r).ah();
 }
 
 void gfx_fill_block(int16_t x0, int16_t x1, int16_t y0, int16_t y1, int16_t color) {

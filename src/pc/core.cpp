@@ -66,7 +66,6 @@ void record_answer(std::size_t slot, const Regs& r) {
 std::atomic<int> g_quit_signal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-
 bool same_word(const char* a, const char* b) {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
@@ -228,12 +227,8 @@ bool pc_init(const PcConfig& config, std::string& error) {
     pc_memory_reset(config);
     pc_heap_reset();
     pc_input_reset();
-    {
-        std::lock_guard<std::mutex> lock(g_record_mutex);
-        g_recording.store(false, std::memory_order_release);
-        g_calls.clear();
-        update_watched();
-    }
+    pc_record_calls(false);
+    pc_clear_calls();
     pc_set_call_hook(nullptr, nullptr);
     pc_detail::g_video_pixels.calls = 0;
     g_quit_signal = 0;

@@ -66,17 +66,15 @@ struct Run {
     uint16_t cursor_shape = 0, cursor_pos = 0;
     bool cursor_saved = false;
 
-    bool session = false;  // the program's session is being watched
-
     // Ends a program that is still running: hangs up its whole session (the
     // jobs started from it included), then kills what has not gone when the
-    // second is over.
+    // second is over. A program that could not be run is reaped already;
+    // every other one leads the session begun for it.
     void stop() {
         if (pid <= 0 || reaped) return;
-        if (session) pc_session_hang_up(pid);
-        else ::kill(pid, SIGHUP);
+        pc_session_hang_up(pid);
         close_fd(master);
-        const int64_t due = session ? pc_session_due_ms(pid) : int64_t(steady_ms()) + 1000;
+        const int64_t due = pc_session_due_ms(pid);
         while (!reaped) {
             pid_t w = ::waitpid(pid, &status, WNOHANG);
             if (w == pid || (w < 0 && errno != EINTR)) {
@@ -87,12 +85,11 @@ struct Run {
             ::usleep(10000);
         }
         if (!reaped) {
-            if (session) pc_session_kill(pid);
+            pc_session_kill(pid);
             ::kill(pid, SIGKILL);
             while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             reaped = true;
         }
-        session = false;
     }
 
     ~Run() {
@@ -265,7 +262,6 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
     }
     result.started = true;
     pc_session_begin(run.pid);
-    run.session = true;
     run.pidfd = open_pidfd(run.pid);
 
     run.term = shell_term_new();
@@ -300,7 +296,6 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
             run.reaped = true;
             // What it started goes with it.
             pc_session_hang_up(run.pid);
-            run.session = false;
             if (!hung_up) read_output(run.term, run.master, got_output);  // its last words
             shell_term_show(run.term);
             pc_present_if_due();

@@ -71,6 +71,22 @@ extern VideoPixels g_video_pixels;
 extern std::atomic<bool> g_video_direct;
 void int_whole_way(uint8_t vector, Regs& r);
 
+// 0Ch (write AL) or 0Dh (read into AL) on the pixels; outside the screen, as
+// everywhere in a text mode, nothing is written and 0 is read.
+inline void video_pixel(uint8_t function, Regs& r) {
+    VideoPixels& v = g_video_pixels;
+    const bool inside = r.cx < v.width && r.dx < v.height;
+    if (function == 0x0D) {
+        r.set_al(inside ? v.data[std::size_t{r.dx} * v.width + r.cx] : 0);
+        return;
+    }
+    if (!inside) return;
+    uint8_t& p = v.data[std::size_t{r.dx} * v.width + r.cx];
+    const uint8_t c = r.al();
+    p = (c & 0x80) && v.bit7_xor ? static_cast<uint8_t>(p ^ (c & v.color_mask)) : static_cast<uint8_t>(c & v.color_mask);
+    v.changed = true;
+}
+
 }  // namespace pc_detail
 
 inline void pc_int(uint8_t vector, Regs& r) {
@@ -79,16 +95,7 @@ inline void pc_int(uint8_t vector, Regs& r) {
     if (vector == 0x10 && (function == 0x0C || function == 0x0D) && g_video_pixels.data &&
         ((g_video_pixels.calls + 1) & 0x3FF) != 0 && pc_detail::g_video_direct.load(std::memory_order_acquire)) {
         ++g_video_pixels.calls;
-        const bool inside = r.cx < g_video_pixels.width && r.dx < g_video_pixels.height;
-        uint8_t* p = g_video_pixels.data + (std::size_t{r.dx} * g_video_pixels.width + r.cx);
-        if (function == 0x0D) {
-            r.set_al(inside ? *p : 0);
-        } else if (inside) {
-            const uint8_t c = r.al();
-            *p = (c & 0x80) && g_video_pixels.bit7_xor ? static_cast<uint8_t>(*p ^ (c & g_video_pixels.color_mask))
-                                                        : static_cast<uint8_t>(c & g_video_pixels.color_mask);
-            g_video_pixels.changed = true;
-        }
+        pc_detail::video_pixel(function, r);
         return;
     }
     pc_detail::int_whole_way(vector, r);

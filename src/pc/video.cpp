@@ -170,25 +170,7 @@ void pc_video_int(Regs& r) {
     // The pixels first and out of the switch: a picture makes tens of
     // thousands of these calls for every one of the others.
     const uint8_t function = r.ah();
-    if (function == 0x0C) {
-        if (!m->text && r.cx < m->width && r.dx < m->height) {
-            uint8_t& p = g_video.pixels[static_cast<std::size_t>(r.dx) * m->width + r.cx];
-            const uint8_t v = r.al();
-            if ((v & 0x80) && g_video.pixel_xor)
-                p ^= v & g_video.color_mask;
-            else
-                p = v & g_video.color_mask;
-            pc_detail::g_video_pixels.changed = true;
-        }
-        return;
-    }
-    if (function == 0x0D) {
-        if (!m->text && r.cx < m->width && r.dx < m->height)
-            r.set_al(g_video.pixels[static_cast<std::size_t>(r.dx) * m->width + r.cx]);
-        else
-            r.set_al(0);
-        return;
-    }
+    if (function == 0x0C || function == 0x0D) return pc_detail::video_pixel(function, r);
     switch (function) {
     case 0x00:
         set_mode(r.al() & 0x7F, !(r.al() & 0x80));

@@ -2,12 +2,7 @@
 # frakt's command line: --help and --version answer and exit 0, anything else
 # is refused with one line on stderr and status 2; in no case is a front end
 # opened, anything drawn or any file written.
-set -u
-frakt="$(realpath "$1")"
-fail=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.bash" "$1"
 
 # Runs frakt with the arguments in a front end that would show itself: the
 # headless one prints its screen when it closes. Sets out, err and rc.

@@ -1,14 +1,7 @@
 #!/usr/bin/env bash
 # frakt's settings: bad values end it with status 2 and a message naming the
 # variable before anything is drawn; a scripted headless run ends by itself.
-set -u
-frakt="$(realpath "$1")"
-fail=0
-# C: is the folder frakt starts in: a scratch folder, so that nothing lands
-# in the build tree.
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" || exit 1
+source "$(dirname "${BASH_SOURCE[0]}")/scratch.bash" "$1"
 
 expect_refused() {  # variable=value ... : exit 2, the variable named on stderr
     local name="${1%%=*}"

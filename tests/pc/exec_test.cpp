@@ -15,6 +15,7 @@
 #include "harness/harness.h"
 #include "harness/shell_jobs.h"
 #include "pc/internal.h"
+#include "pc/keynames.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
@@ -378,9 +379,7 @@ FRAKT_SCENARIO(Shell, ClosingThePcEndsTheShell) {
         int result = -2;
         h.start([&] { result = pc_system(c.line); });
         ASSERT_FALSE(h.done()) << c.line;
-        HostInput quit;
-        quit.kind = HostInput::Quit;
-        h.post(quit);
+        h.post(pc_input_quit());
         ASSERT_TRUE(h.wait_until([&] { return h.done(); }, 5000)) << c.line;
         EXPECT_GT(result, 128) << c.line;  // ended by a signal
         EXPECT_TRUE(no_children_left()) << c.line;
@@ -436,9 +435,7 @@ FRAKT_SCENARIO(Shell, ClosingThePcEndsTheJobsOfTheShellWithIt) {
         h.start([&] { pc_system("command"); });
         ASSERT_TRUE(h.wait_until([&] { return rtrim(h.row_text(0)) == "$"; })) << h.screen_text();
         pids = start_jobs(h, frakt_test::shell_jobs_to_end());
-        HostInput quit;
-        quit.kind = HostInput::Quit;
-        h.post(quit);
+        h.post(pc_input_quit());
         ASSERT_TRUE(h.wait_until([&] { return h.done(); }, 5000));
     }
     for (std::size_t i = 0; i < pids.size(); ++i)

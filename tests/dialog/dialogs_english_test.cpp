@@ -188,6 +188,23 @@ void fill_c(const Harness& h) {
 
 }  // namespace
 
+// The pictures below see the first and the last page of each help text;
+// every line between fits the text area as well (a longer one would be cut).
+TEST(DialogsEnglishTexts, HelpLinesFitTheirWindows) {
+    const struct {
+        const char* name;
+        const char* const* lines;
+        std::size_t longest;
+    } texts[] = {
+        {"save as", SAVE_AS_HELP_EN, HELP_LINE_MAX},
+        {"file selection", FILE_SELECT_HELP_EN, HELP_LINE_MAX},
+        // From column 22 to the frame in column 76.
+        {"help on help", HELP_ON_HELP_LINES_EN, 54},
+    };
+    for (const auto& t : texts)
+        for (int i = 0; t.lines[i]; ++i) EXPECT_LE(std::strlen(t.lines[i]), t.longest) << t.name << ", line " << i + 1;
+}
+
 FRAKT_SCENARIO(DialogsEnglish, SaveAsHelpAndHelpOnHelp) {
     Harness h;
     lang_set(LANG_EN);

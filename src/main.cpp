@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "frontend/frontend.h"
 #include "pc/host.h"
+#include "support/lang.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr const char* USAGE =
     "\n"
     "It takes no other arguments. Its settings are environment variables\n"
     "(FRAKT_FRONTEND, FRAKT_DRIVE_C, ...), explained in 'man frakt' and in the\n"
-    "README.\n"
+    "README; FRAKT_LANG=en shows it in English.\n"
     "\n"
     "Getting around: F10 opens the menu bar; Alt+letter opens the menu of that\n"
     "letter (Alt+D Datei, Alt+B Bearbeiten), where a letter picks an item; Esc\n"
@@ -167,6 +168,12 @@ int main(int argc, char** argv) {
     if (!parse_frontend(frontend_name, choice))
         return fail(std::string("FRAKT_FRONTEND=") + frontend_name +
                     ": unknown front end (use terminal, window or headless)");
+    // The language of every text on the PC's screen; LANG is not followed,
+    // German is frakt's own.
+    const char* lang_name = std::getenv("FRAKT_LANG");
+    const int lang = lang_parse(lang_name);
+    if (lang < 0) return fail(std::string("FRAKT_LANG=") + lang_name + ": unknown language (use de or en)");
+    lang_set(lang);
     const char* script_env = std::getenv("FRAKT_SCRIPT");
     std::string script = script_env ? script_env : "";
     if (!script.empty() && choice != Choice::Headless)

@@ -216,7 +216,8 @@ KeyCode dlg_file_interact() {
     // bar's row within FILE_DOUBLE_CLICK_TICKS chooses the entry.
     bool clicked = false;
     uint32_t click_ticks = 0;
-    // A click on an entry puts the bar there and starts a double click.
+    // A press on an entry while the list has the focus puts the bar there
+    // and starts a double click.
     auto place_bar = [&](int row) {
         file_sel = static_cast<int16_t>(row - FILE_LIST_FIRST_ROW);
         dlg_file_draw_list();
@@ -249,7 +250,10 @@ KeyCode dlg_file_interact() {
                 const KeyCode button = dlg_button_at(&g_buttons, col, row);
                 if (button == KEY_ENTER) {
                     // The button does what the key does: the field's text
-                    // is what the user confirms.
+                    // is what the user confirms. Without it the old path
+                    // would be applied and the text taken for a file name,
+                    // so a drive, ".." or a folder typed there would be
+                    // loaded as a picture.
                     result = confirm_field();
                 } else if (button == KEY_ESC) {
                     result = KEY_ESC;
@@ -264,8 +268,12 @@ KeyCode dlg_file_interact() {
                     dlg_file_toggle_focus();
                     move_bar(-1);
                 } else if (on_entry(col, row)) {
+                    // The focus moves to the list with the bar there; this
+                    // click (a release, through the editor) starts no double
+                    // click: that takes two presses in the list.
                     dlg_file_toggle_focus();
-                    place_bar(row);
+                    file_sel = static_cast<int16_t>(row - FILE_LIST_FIRST_ROW);
+                    dlg_file_draw_list();
                 }
             }
             if (shown) mou_show();
@@ -402,7 +410,8 @@ KeyCode dlg_file_select(char* path, char* mask, const char* title) {
                     dlg_file_read_dir(mask);
                 } else if (dir_change(mask)) {
                     // A plain name that names a subdirectory: entered, like
-                    // a directory chosen in the list.
+                    // a directory chosen in the list; taken for a file name,
+                    // the folder would be loaded as a picture.
                     mask[0] = 0;
                     dlg_file_read_dir(mask);
                 } else {

@@ -142,8 +142,8 @@ void pc_mouse_cell_to_driver(int col, int row, int16_t& x, int16_t& y);
 void pc_mouse_pixel_to_driver(int px, int py, int16_t& x, int16_t& y);
 
 // The 8 × 16 code-page-437 font of the PC (256 glyphs of 16 rows, bit 7 the
-// leftmost pixel), loaded from the Debian console font at pc_init (or at the
-// first call).
+// leftmost pixel), loaded from the font file installed with frakt at pc_init
+// (or at the first call).
 const uint8_t* pc_font_8x16();
 
 // Fills screen with the current display (the PC's video state). For tools and

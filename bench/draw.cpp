@@ -22,7 +22,7 @@
 #include "fastest_reporter.h"
 #include "mandel_grid.h"
 #include "pc/host.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 

@@ -28,11 +28,11 @@ add_custom_command(
 
 set(web_sources ${CMAKE_SOURCE_DIR}/src/main_web.cpp)
 foreach(layer IN ITEMS app menu dialog window screen input support pc base)
-  file(GLOB layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
+  file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
   list(APPEND web_sources ${layer_sources})
 endforeach()
 # The shell in a pseudo-terminal needs fork, ptys, libvterm and /proc.
-list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec_(pty|vterm|session)\\.cpp$")
+list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec/exec_(pty|vterm|session)\\.cpp$")
 file(GLOB web_frontend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/web/*.cpp)
 list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_frame.cpp
   ${CMAKE_SOURCE_DIR}/src/frontend/key_positions.cpp

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace {
 

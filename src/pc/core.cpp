@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "pc/exec.h"
+#include "pc/exec/exec.h"
 #include "pc/internal.h"
 #include "pc/testing.h"
 

@@ -7,7 +7,7 @@
 #include "dialog/shell.h"
 #include "harness/harness.h"
 #include "input/mou.h"
-#include "pc/keys.h"
+#include "pc/bios/keys.h"
 #include "pc/testing.h"
 #include "screen/scr.h"
 #include "window/screen_check.h"

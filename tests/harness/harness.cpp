@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/app.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 #include "base/cp437.h"
 
 namespace frakt_test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/keys.h"
+#include "pc/bios/keys.h"
 #include "pc/pc.h"
 
 using frakt_test::Harness;

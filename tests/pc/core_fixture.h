@@ -10,7 +10,7 @@
 
 #include "pc/host.h"
 #include "pc/internal.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 #include "pc/pc.h"
 #include "pc/testing.h"
 

@@ -2,7 +2,7 @@
 // and what typed text does to the current drive, directory and mask.
 #include "support/path.h"
 
-#include "pc/dos_fixture.h"
+#include "pc/dos/dos_fixture.h"
 
 namespace {
 

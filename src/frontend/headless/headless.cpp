@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 #include "base/cp437.h"
 
 namespace {

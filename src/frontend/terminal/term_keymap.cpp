@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "frontend/terminal/term_input.h"
-#include "pc/keynames.h"
-#include "pc/keys.h"
+#include "pc/bios/keynames.h"
+#include "pc/bios/keys.h"
 #include "base/cp437.h"
 
 namespace {

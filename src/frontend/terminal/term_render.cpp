@@ -5,7 +5,7 @@
 #include <array>
 
 #include "base/cp437.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 const uint32_t TERM_CGA_RGB[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,

@@ -25,7 +25,7 @@
 #include "frontend/terminal/term_input.h"
 #include "frontend/terminal/term_render.h"
 #include "frontend/terminal/term_tty.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "frontend/vga_frame.h"
 #include "frontend/web/web_keys.h"
 #include "frontend/web/web_picture.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 
 extern "C" {
 // web_library.js

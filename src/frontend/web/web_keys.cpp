@@ -5,8 +5,8 @@
 
 #include "base/cp437.h"
 #include "frontend/key_positions.h"
-#include "pc/keynames.h"
-#include "pc/keys.h"
+#include "pc/bios/keynames.h"
+#include "pc/bios/keys.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Picture files as RGBA pixels; see web_picture.h.
 #include "frontend/web/web_picture.h"
 
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 bool web_picture_decode(const uint8_t* file, std::size_t size, WebPicture& out, std::string& error) {
     out = WebPicture{};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 // The largest picture file: the mode byte and 640 × 480 pixels.
 constexpr std::size_t web_picture_max_bytes = PC_PICTURE_MAX_BYTES;

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "frontend/window/sdl_icon.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "new_file.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "png_out.h"
 #include "square.h"
 

@@ -9,7 +9,7 @@
 
 #include "frontend/frontend.h"
 #include "harness/harness.h"
-#include "pc/keys.h"
+#include "pc/bios/keys.h"
 #include "pc/pc.h"
 
 using frakt_test::Harness;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/web/web_picture.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace {
 

@@ -1,0 +1,163 @@
+// A file that takes the place of another in one step: the new contents are
+// written to a hidden file beside the old one (".NAME.frakt-XXXXXX") and
+// renamed over it when the handle is closed with every write gone in whole.
+// Until then the old file stays as it was; a reader, or a program killed at
+// any moment, finds the old file or the new one, never a part. A write that
+// failed (a full disk, an I/O error) leaves neither. A link under the name is
+// replaced, never written through.
+//
+// A hidden file left by a program that was killed is removed when the next
+// file of that name is written there. A writer holds a lock on its hidden
+// file for as long as it writes it, so that another program's file in the
+// making is left alone.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "pc/dos/dos.h"
+
+namespace {
+
+constexpr std::size_t NAME_ROOM = 200;  // of the old name kept in the hidden one
+
+std::string hidden_prefix(const std::string& target) { return "." + target.substr(0, NAME_ROOM) + ".frakt-"; }
+
+std::string random_suffix() {
+    static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    uint8_t bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        static unsigned counter = 0;
+        unsigned v = static_cast<unsigned>(::getpid()) * 7919u + ++counter;
+        for (auto& b : bytes) b = static_cast<uint8_t>(v >>= 3);
+    }
+    std::string s;
+    for (uint8_t b : bytes) s += ALPHABET[b % (sizeof ALPHABET - 1)];
+    return s;
+}
+
+// Removes hidden files an earlier writer of target left behind: only those
+// no living writer holds.
+void remove_strays(int dir, const std::string& target) {
+    DosFolder* folder = nullptr;
+    if (dos_folder_names(dir, false, folder)) return;
+    for (const std::string& name : dos_folder_hidden(*folder, hidden_prefix(target))) {
+        DosFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat held, now;
+        if (!fd || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // still being written
+        if (::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != held.st_ino ||
+            now.st_dev != held.st_dev)
+            continue;
+        DosFolderChange change = dos_folder_before(dir);
+        if (::unlinkat(dir, name.c_str(), 0) == 0) dos_folder_after(change, dir, name, "", 0);
+    }
+}
+
+// Removes what stands under target when it is what a new file would replace
+// (a file or a link), and when given, the very one that stood there before:
+// after a failure the old contents must not pass for the new, but nothing
+// that appeared there meanwhile is touched.
+void remove_target(int dir, const std::string& target, const struct stat* was = nullptr) {
+    struct stat sb;
+    if (::fstatat(dir, target.c_str(), &sb, AT_SYMLINK_NOFOLLOW) != 0) return;
+    if (!S_ISREG(sb.st_mode) && !S_ISLNK(sb.st_mode)) return;
+    if (was && (sb.st_ino != was->st_ino || sb.st_dev != was->st_dev || sb.st_ctim.tv_sec != was->st_ctim.tv_sec ||
+                sb.st_ctim.tv_nsec != was->st_ctim.tv_nsec))
+        return;  // not the one that stood there (an inode number can come again)
+    DosFolderChange change = dos_folder_before(dir);
+    if (::unlinkat(dir, target.c_str(), 0) == 0) dos_folder_after(change, dir, target, "", 0);
+}
+
+}  // namespace
+
+uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
+    if (!dos_handle_free()) return DOS_EMFILE;
+    if (uint16_t e = dos_device_call()) {
+        // The device failed before anything was written: the old file must
+        // not stand in for the new one all the same.
+        DosPath p;
+        if (dos_resolve(path, DosWant::File, true, DosArea::Directory, p) == DOS_OK && !dos_is_device(p.name) &&
+            p.stat.kind != DosKind::Missing) {
+            DosFd dir(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
+            if (dir) remove_target(dir.get(), p.host_name);
+        }
+        return e;
+    }
+    for (;;) {
+        DosPath p;
+        if (uint16_t e = dos_resolve(path, DosWant::File, true, DosArea::Directory, p)) return e;
+        if (dos_is_device(p.name)) return DOS_EACCES;
+        auto pending = std::make_unique<DosPending>();
+        pending->dir.reset(dos_open_beneath(p.root, p.rel, O_PATH | O_DIRECTORY));
+        int err = pending->dir ? 0 : errno;
+        const int dir = pending->dir.get();
+        if (!err) {
+            pending->target = p.stat.kind == DosKind::Missing ? dos_host_name_for(p.name) : p.host_name;
+            struct stat sb;
+            if (::fstatat(dir, pending->target.c_str(), &sb, AT_SYMLINK_NOFOLLOW) == 0) {
+                // A folder, a pipe or a device is never replaced.
+                if (!S_ISREG(sb.st_mode) && !S_ISLNK(sb.st_mode)) return DOS_EACCES;
+                pending->target_exists = true;
+                pending->target_was = sb;
+            } else if (errno != ENOENT) {
+                err = errno;
+            }
+        }
+        DosFd fd;
+        if (!err) {
+            remove_strays(dir, pending->target);
+            for (int attempt = 0; attempt < 16; ++attempt) {
+                pending->temp = hidden_prefix(pending->target) + random_suffix();
+                DosFolderChange change = dos_folder_before(dir);
+                fd.reset(::openat(dir, pending->temp.c_str(),
+                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+                if (fd) {
+                    dos_folder_after(change, dir, "", pending->temp, DT_REG);
+                    ::flock(fd.get(), LOCK_EX | LOCK_NB);  // new: nobody else holds it
+                    break;
+                }
+                if (errno != EEXIST) break;
+            }
+            if (!fd) err = errno;
+        }
+        if (!err) {
+            int h = dos_handle_install(std::move(fd), p.drive, std::move(pending));
+            if (h < 0) return DOS_EMFILE;
+            handle = static_cast<uint16_t>(h);
+            return DOS_OK;
+        }
+        uint16_t code;
+        if (dos_retry_after(err, p.drive, true, DosArea::Directory, &code)) continue;
+        // The new file cannot be written: the old one must not stand in for it.
+        if (pending->target_exists) remove_target(dir, pending->target, &pending->target_was);
+        return code;
+    }
+}
+
+uint16_t dos_pending_finish(DosPending& p) {
+    const int dir = p.dir.get();
+    if (!p.failed) {
+        DosFolderChange change = dos_folder_before(dir);
+        // Under a name that was free: never over anything that appeared there meanwhile.
+        int err = p.target_exists ? (::renameat(dir, p.temp.c_str(), dir, p.target.c_str()) == 0 ? 0 : errno)
+                                  : dos_rename_noreplace(dir, p.temp, dir, p.target, true);
+        if (!err) {
+            dos_folder_after(change, dir, p.temp, p.target, DT_REG);
+            return DOS_OK;
+        }
+    }
+    dos_pending_abandon(p);
+    if (p.target_exists) remove_target(dir, p.target, &p.target_was);
+    return DOS_EACCES;
+}
+
+void dos_pending_abandon(DosPending& p) {
+    const int dir = p.dir.get();
+    DosFolderChange change = dos_folder_before(dir);
+    if (::unlinkat(dir, p.temp.c_str(), 0) == 0) dos_folder_after(change, dir, p.temp, "", 0);
+}

@@ -23,7 +23,7 @@
 #include "mandel_grid.h"
 #include "pc/host.h"
 #include "pc/bios/keynames.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "bench_pc.h"
 #include "pc/host.h"
 #include "pc/bios/keynames.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/terminal/term_render.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace {
 

@@ -40,7 +40,7 @@ list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_fra
 
 add_executable(frakt ${web_sources})
 set_target_properties(frakt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FRAKT_WEB_OUT})
-target_include_directories(frakt PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+target_include_directories(frakt PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
 target_compile_definitions(frakt PRIVATE FRAKT_FONT_EMBEDDED FRAKT_NO_PTY)
 # pc_exit ends the program by an exception, which must cross the waits.
 target_compile_options(frakt PRIVATE -fexceptions)

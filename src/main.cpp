@@ -13,7 +13,7 @@
 #include "app/app.h"
 #include "frontend/frontend.h"
 #include "pc/host.h"
-#include "support/lang.h"
+#include "frakt/support/lang.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "app/app_texts.h"
 #include "app/gfx.h"
 #include "app/mandel.h"
-#include "input/mou.h"
-#include "menu/menu.h"
-#include "screen/scr.h"
+#include "frakt/input/mou.h"
+#include "frakt/menu/menu.h"
+#include "frakt/screen/scr.h"
 
 namespace {
 

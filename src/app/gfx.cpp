@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 int16_t gfx_width = 80;
 int16_t gfx_height = 25;

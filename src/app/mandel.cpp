@@ -4,7 +4,7 @@
 
 #include "app/gfx.h"
 #include "app/pic.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 double mandel_x_min = -2.0;
 double mandel_x_max = 1.2;

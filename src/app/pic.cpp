@@ -4,7 +4,7 @@
 
 #include "app/gfx.h"
 #include "app/mandel.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 uint8_t pic_row[PIC_ROW_BYTES];
 

@@ -3,8 +3,8 @@
 // window, each answering to a click on exactly the cells its label covers.
 #pragma once
 
-#include "input/kbd.h"
-#include "window/win.h"
+#include "frakt/input/kbd.h"
+#include "frakt/window/win.h"
 
 // Where the labels were drawn (screen coordinates), for the hit test.
 struct DlgButtons {

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/evt.h"
-#include "input/mou.h"
-#include "menu/menu.h"
-#include "support/path.h"
-#include "support/txt.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
+#include "frakt/menu/menu.h"
+#include "frakt/support/path.h"
+#include "frakt/support/txt.h"
 
 char* file_list = nullptr;
 int16_t file_count = 0;

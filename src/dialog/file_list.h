@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 // ------------------------------------------------------------ limits
 inline constexpr int FILE_LIST_MAX = 150;       // entries in all, directories first

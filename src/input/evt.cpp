@@ -1,8 +1,8 @@
 // The event loop: one polling pass after the other over mouse, Alt key and
 // keyboard until something happened.
-#include "input/evt.h"
+#include "frakt/input/evt.h"
 
-#include "input/mou.h"
+#include "frakt/input/mou.h"
 
 InputEvent last_event = {};
 

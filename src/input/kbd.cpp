@@ -1,10 +1,10 @@
 // Keyboard, shift flags and clock through the BIOS and DOS services.
-#include "input/kbd.h"
+#include "frakt/input/kbd.h"
 
 #include <array>
 
-#include "pc/pc.h"
-#include "support/txt.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/txt.h"
 
 namespace {
 

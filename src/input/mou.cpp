@@ -1,7 +1,7 @@
 // The mouse layer over the driver's interrupt 33h interface.
-#include "input/mou.h"
+#include "frakt/input/mou.h"
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 uint8_t mou_initialised = 0;
 uint8_t mou_present = 0;

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "menu/menu_internal.h"
-#include "pc/pc.h"
-#include "support/err.h"
-#include "support/txt.h"
-#include "window/win.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/err.h"
+#include "frakt/support/txt.h"
+#include "frakt/window/win.h"
 
 ColorScheme<MC_COUNT> menu_colors = {
     {0x38, 0x2F, 0x39, 0x39, 0x38, 0x40, 0x2F, 0x28, 0x39, 0x18},

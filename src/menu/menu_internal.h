@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "input/evt.h"
-#include "menu/menu.h"
+#include "frakt/input/evt.h"
+#include "frakt/menu/menu.h"
 
 // ------------------------------------------------------------ module state
 extern MenuBar menu_bar;

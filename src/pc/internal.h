@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pc/host.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 // ------------------------------------------------------------ service entries
 // pc_int dispatches by vector to these (core.cpp).

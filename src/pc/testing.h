@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 // ------------------------------------------------------------ call record
 struct PcCall {

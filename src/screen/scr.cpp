@@ -1,7 +1,7 @@
 // The text screen: cells straight in video memory, the cursor through the BIOS.
-#include "screen/scr.h"
+#include "frakt/screen/scr.h"
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 ScrFarAddr scr_video = {0xB800, 0x0000};
 int16_t scr_mono = 0;

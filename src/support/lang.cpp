@@ -1,5 +1,5 @@
 // The language of the library's texts.
-#include "support/lang.h"
+#include "frakt/support/lang.h"
 
 #include <strings.h>
 

@@ -1,10 +1,10 @@
 // Drive, directory and path services over interrupt 21h.
-#include "support/path.h"
+#include "frakt/support/path.h"
 
 #include <cstring>
 
-#include "pc/pc.h"
-#include "support/txt.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/txt.h"
 
 const char PATH_BAD_CHARS[] = "\"?*/[]{}<>+=,;.:|";
 

@@ -1,9 +1,9 @@
 // String utilities on caller-owned zero-terminated code-page-437 buffers.
-#include "support/txt.h"
+#include "frakt/support/txt.h"
 
 #include <cstring>
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 namespace {
 

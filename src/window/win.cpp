@@ -1,13 +1,13 @@
 // Windows: the record, drawing, the interior, cells, the cursor and the marks.
 // The stack of saved areas is in win_stack.cpp, the notice box in
 // win_notice.cpp.
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 #include <cstring>
 
-#include "input/mou.h"
-#include "pc/pc.h"
-#include "support/txt.h"
+#include "frakt/input/mou.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/txt.h"
 #include "window/win_internal.h"
 
 ColorScheme<5> win_colors = {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 // Whether the operation in progress found the mouse cursor shown (and so has
 // to show it again when it is done).

@@ -2,10 +2,10 @@
 // while the program goes on working and removed again later.
 #include <cstring>
 
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "support/err.h"
-#include "window/win.h"
+#include "frakt/pc/pc.h"
+#include "frakt/screen/scr.h"
+#include "frakt/support/err.h"
+#include "frakt/window/win.h"
 #include "window/win_internal.h"
 
 namespace {

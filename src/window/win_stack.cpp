@@ -2,9 +2,9 @@
 // drawn, win_pop when it closes, last saved first restored.
 #include <cstddef>
 
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "window/win.h"
+#include "frakt/pc/pc.h"
+#include "frakt/screen/scr.h"
+#include "frakt/window/win.h"
 #include "window/win_internal.h"
 
 SavedBackground* win_stack = nullptr;

@@ -17,7 +17,7 @@
 
 #include "app/app.h"
 #include "pc/bios/keynames.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace frakt_test {
 

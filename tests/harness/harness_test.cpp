@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "pc/bios/keys.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 using frakt_test::Harness;
 

@@ -10,8 +10,8 @@
 
 #include "harness/harness.h"
 #include "pc/bios/keynames.h"
-#include "input/evt.h"
-#include "input/mou.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
 #include "pc/bios/keys.h"
 
 using frakt_test::Harness;

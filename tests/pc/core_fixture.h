@@ -11,7 +11,7 @@
 #include "pc/host.h"
 #include "pc/internal.h"
 #include "pc/bios/keynames.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 class PcTest : public ::testing::Test {

@@ -9,7 +9,7 @@
 
 #include "frontend/frontend.h"
 #include "pc/bios/keynames.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace {
 

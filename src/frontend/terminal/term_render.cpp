@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "pc/bios/video.h"
 
 const uint32_t TERM_CGA_RGB[16] = {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "frontend/key_positions.h"
 #include "pc/bios/keynames.h"
 #include "pc/bios/keys.h"

@@ -6,7 +6,7 @@
 #include "frontend/key_positions.h"
 #include "pc/bios/keynames.h"
 #include "pc/bios/keys.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // a host name is shown under (its own name when it is a valid DOS name, a
 // short alias otherwise; dos_folders.cpp hands them out).
 #include "pc/dos/dos.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "pc/exec/exec.h"
 #include "pc/internal.h"
 #include "pc/bios/keys.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace {
 

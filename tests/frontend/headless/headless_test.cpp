@@ -10,7 +10,7 @@
 #include "frontend/frontend.h"
 #include "harness/harness.h"
 #include "pc/bios/keys.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 using frakt_test::Harness;
 

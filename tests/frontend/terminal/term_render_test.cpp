@@ -7,7 +7,7 @@
 #include <random>
 
 #include "frontend/terminal/term_render.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "term_vterm.h"
 
 using namespace term_test;

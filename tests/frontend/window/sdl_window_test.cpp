@@ -21,7 +21,7 @@
 #include "frontend/window/xvfb.h"
 #include "harness/harness.h"
 #include "pc/bios/keys.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/bios/video.h"
 
 using frakt_test::Harness;

@@ -7,7 +7,7 @@
 
 #include "pc/host.h"
 #include "pc/internal.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/bios/video.h"
 
 class VideoTest : public ::testing::Test {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "video_fixture.h"
 
 namespace {

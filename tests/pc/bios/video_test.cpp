@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "video_fixture.h"
 
 namespace {

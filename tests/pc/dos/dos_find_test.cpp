@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "pc/dos/dos_fixture.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace dos_test {
 namespace {

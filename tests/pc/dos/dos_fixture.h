@@ -19,7 +19,7 @@
 
 #include "pc/host.h"
 #include "pc/internal.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 namespace dos_test {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_fixture.h"
 

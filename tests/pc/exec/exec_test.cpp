@@ -17,7 +17,7 @@
 #include "pc/internal.h"
 #include "pc/bios/keynames.h"
 #include "pc/bios/keys.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 using frakt_test::Harness;

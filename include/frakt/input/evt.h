@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input/kbd.h"
+#include "frakt/input/kbd.h"
 
 // Filled by evt_wait; the caller owns it.
 struct InputEvent {

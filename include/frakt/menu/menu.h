@@ -18,8 +18,8 @@
 
 #include <cstdint>
 
-#include "input/kbd.h"
-#include "screen/scr.h"
+#include "frakt/input/kbd.h"
+#include "frakt/screen/scr.h"
 
 // ------------------------------------------------------------ menu tables
 // One title of the bar or one line of a pull-down. A '#' in the text marks

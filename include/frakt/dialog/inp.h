@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "input/kbd.h"
+#include "frakt/input/kbd.h"
 
 // ------------------------------------------------------------ module state
 // 0 overwrite, 1 insert; only the Ins key changes it, so it carries over from

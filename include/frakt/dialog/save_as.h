@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "input/kbd.h"
+#include "frakt/input/kbd.h"
 
 // The exit keys of the field: Enter, Esc, F1, Tab, Shift+Tab, ended by 0.
 extern const KeyCode SAVE_AS_KEYS[6];

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "input/kbd.h"
+#include "frakt/input/kbd.h"
 
 // Set once the first call has installed the critical-error handler.
 extern uint8_t crit_installed;

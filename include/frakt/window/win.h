@@ -32,8 +32,8 @@
 #include <array>
 #include <cstdint>
 
-#include "screen/scr.h"
-#include "base/cp437.h"
+#include "frakt/screen/scr.h"
+#include "frakt/base/cp437.h"
 
 // ------------------------------------------------------------- the record
 struct Window {

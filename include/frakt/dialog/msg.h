@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "screen/scr.h"
+#include "frakt/screen/scr.h"
 
 struct Window;
 

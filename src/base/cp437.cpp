@@ -1,5 +1,7 @@
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 namespace {
 
 void append_utf8(std::string& out, char32_t cp) {
@@ -46,3 +48,5 @@ std::string utf8_to_cp437(std::string_view in, char replacement) {
     }
     return out;
 }
+
+}  // namespace frakt

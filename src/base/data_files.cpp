@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+namespace frakt {
+
 // The installed data folder relative to the installed programs' folder, and
 // where it was configured to be; the build defines both.
 #ifndef FRAKT_DATA_FROM_BIN
@@ -52,3 +54,5 @@ std::string data_file_find(const std::string& name) {
     }
     return {};
 }
+
+}  // namespace frakt

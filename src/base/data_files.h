@@ -12,8 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The places, in that order, without repeats.
 std::vector<std::string> data_file_places(const std::string& name);
 
 // The first place where the file exists; empty when there is none.
 std::string data_file_find(const std::string& name);
+
+}  // namespace frakt

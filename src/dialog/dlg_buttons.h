@@ -6,6 +6,8 @@
 #include "frakt/input/kbd.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 // Where the labels were drawn (screen coordinates), for the hit test.
 struct DlgButtons {
     int row = -1;
@@ -19,3 +21,5 @@ void dlg_draw_buttons(const Window* window, int line, const char* const labels[3
 // The button under (col, row): KEY_ENTER, KEY_ESC, KEY_F1, or 0 between,
 // beside and off them.
 KeyCode dlg_button_at(const DlgButtons* buttons, int col, int row);
+
+}  // namespace frakt

@@ -11,6 +11,8 @@
 #include "frakt/support/path.h"
 #include "frakt/support/txt.h"
 
+namespace frakt {
+
 char* file_list = nullptr;
 int16_t file_count = 0;
 int16_t file_top = 0;
@@ -194,3 +196,5 @@ void dlg_file_jump() {
         }
     }
 }
+
+}  // namespace frakt

@@ -18,6 +18,8 @@
 #include "frakt/support/txt.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 uint8_t crit_installed = 0;
 
 const KeyCode FILE_SELECT_KEYS[6] = {KEY_ENTER, KEY_ESC, KEY_F1, KEY_TAB, KEY_SHIFT_TAB, 0};
@@ -447,3 +449,5 @@ KeyCode dlg_file_select(char* path, char* mask, const char* title) {
         }
     }
 }
+
+}  // namespace frakt

@@ -10,6 +10,8 @@
 #include "frakt/support/lang.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 const char* const HELP_ON_HELP_LINES[HELP_ON_HELP_COUNT + 1] = {
     "Sie können das Hilfsfenster wie folgt bedienen:"_cp,
     "",
@@ -204,3 +206,5 @@ void help_on_help() {
     if (pushed) win_pop(w);
     win_release(w);
 }
+
+}  // namespace frakt

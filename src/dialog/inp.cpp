@@ -12,6 +12,8 @@
 #include "frakt/support/txt.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 uint8_t inp_insert_mode = 0;
 uint8_t inp_end_on_click = 0;
 char* inp_undo = nullptr;
@@ -208,3 +210,5 @@ KeyCode inp_line(char* text, int col, int row, int16_t length, int16_t width, ui
     inp_undo = nullptr;
     return last_event.key;
 }
+
+}  // namespace frakt

@@ -11,6 +11,8 @@
 #include "frakt/support/txt.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 const char* const MSG_BUTTON_LABELS[MSG_BUTTON_COUNT] = {
     "< <─┘ = EINGABE >"_cp,
     "< ESC = ABBRUCH >"_cp,
@@ -203,3 +205,5 @@ int16_t msg_box(int kind, int buttons, const char* title, const char* first, ...
     if (mouse_was_shown) mou_show();
     return result;
 }
+
+}  // namespace frakt

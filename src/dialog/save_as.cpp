@@ -11,6 +11,8 @@
 #include "frakt/support/lang.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 const KeyCode SAVE_AS_KEYS[6] = {KEY_ENTER, KEY_ESC, KEY_F1, KEY_TAB, KEY_SHIFT_TAB, 0};
 
 const char* const SAVE_AS_HELP[SAVE_AS_HELP_COUNT + 1] = {
@@ -133,3 +135,5 @@ KeyCode dlg_save_as(char* name) {
         if (r == KEY_F1) show_help(&w);
     }
 }
+
+}  // namespace frakt

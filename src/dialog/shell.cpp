@@ -9,6 +9,8 @@
 #include "frakt/support/err.h"
 #include "frakt/support/lang.h"
 
+namespace frakt {
+
 namespace {
 
 // The confirmation box. The English lines keep the German box's size: the
@@ -65,3 +67,5 @@ int16_t dlg_shell() {
     }
     return result;
 }
+
+}  // namespace frakt

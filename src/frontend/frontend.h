@@ -9,6 +9,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 std::unique_ptr<FrontEnd> frontend_headless_create(const std::string& script);
 std::unique_ptr<FrontEnd> frontend_terminal_create();
 std::unique_ptr<FrontEnd> frontend_window_create();
@@ -19,3 +21,5 @@ std::unique_ptr<FrontEnd> frontend_web_create();
 // status; 1 with crash set when it ended on an exception. Afterwards the last
 // screen has been presented, the front end closed and the PC shut down.
 int frontend_run(FrontEnd& frontend, const std::function<void()>& program, std::string& crash);
+
+}  // namespace frakt

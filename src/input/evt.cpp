@@ -4,6 +4,8 @@
 
 #include "frakt/input/mou.h"
 
+namespace frakt {
+
 InputEvent last_event = {};
 
 uint8_t evt_alt_state = 0;
@@ -57,3 +59,5 @@ int16_t evt_wait(InputEvent* event) {
         }
     }
 }
+
+}  // namespace frakt

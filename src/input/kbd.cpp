@@ -6,6 +6,8 @@
 #include "frakt/pc/pc.h"
 #include "frakt/support/txt.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr std::array<KeyCode, 256> make_alt_codes() {
@@ -75,3 +77,5 @@ uint16_t clamp_range(uint16_t low, uint16_t high, uint16_t v) {
     if (v > high) return high;
     return v;
 }
+
+}  // namespace frakt

@@ -9,6 +9,8 @@
 #include "frakt/support/txt.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 ColorScheme<MC_COUNT> menu_colors = {
     {0x38, 0x2F, 0x39, 0x39, 0x38, 0x40, 0x2F, 0x28, 0x39, 0x18},
     {0x70, 0x07, 0x01, 0x70, 0x07, 0x07, 0x70, 0x78, 0x0F, 0x07},
@@ -408,3 +410,5 @@ int16_t menu_rename_item(uint16_t id, const char* text) {
     if (i < MENU_MAX_ENTRIES) pad->entry_hotkeys[i] = menu_hotkey_of(storage);
     return 1;
 }
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 #include "frakt/input/evt.h"
 #include "frakt/menu/menu.h"
 
+namespace frakt {
+
 // ------------------------------------------------------------ module state
 extern MenuBar menu_bar;
 // During definition the most recently defined pull-down; during menu_select
@@ -63,3 +65,5 @@ int16_t menu_handle_key(const InputEvent* event);
 int16_t menu_handle_drag(const InputEvent* event);
 int16_t menu_handle_press(const InputEvent* event);
 int16_t menu_handle_release(const InputEvent* event);
+
+}  // namespace frakt

@@ -9,6 +9,8 @@
 #include "frakt/support/err.h"
 #include "frakt/window/win.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr int STATUS_ROW = 24;
@@ -463,3 +465,5 @@ int16_t menu_handle_release(const InputEvent* event) {
     clear(MENU_BUTTON_HELD);
     return 1;
 }
+
+}  // namespace frakt

@@ -9,6 +9,8 @@
 #include "pc/internal.h"
 #include "pc/testing.h"
 
+namespace frakt {
+
 namespace {
 
 PcConfig g_config;
@@ -244,3 +246,5 @@ void pc_shutdown() {
 
 void pc_set_frontend(FrontEnd* frontend) { g_frontend = frontend; }
 FrontEnd* pc_get_frontend() { return g_frontend; }
+
+}  // namespace frakt

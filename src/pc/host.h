@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 enum class PcAdapter : uint8_t { Color, Mono };
 
 // How the PC is built. pc_config_from_env fills it from the FRAKT_ variables.
@@ -156,3 +160,5 @@ void pc_mouse_screen(PcScreen& screen);
 // Presents the screen to the front end now if it changed since the last
 // present (main calls it once more before closing the front end).
 void pc_present_now();
+
+}  // namespace frakt

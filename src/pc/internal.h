@@ -8,6 +8,8 @@
 #include "pc/host.h"
 #include "frakt/pc/pc.h"
 
+namespace frakt {
+
 // ------------------------------------------------------------ service entries
 // pc_int dispatches by vector to these (core.cpp).
 void pc_video_int(Regs& r);     // 10h   video.cpp
@@ -124,3 +126,5 @@ void pc_heap_reset();                          // heap.cpp: statistics, limit, f
 void pc_input_reset();                         // input.cpp: queue, waiting, parking
 // pc_run marks the start and the end of a run (for pc_settle).
 void pc_input_run_state(bool running);
+
+}  // namespace frakt

@@ -9,6 +9,8 @@
 
 #include "frakt/pc/pc.h"
 
+namespace frakt {
+
 // ------------------------------------------------------------ call record
 struct PcCall {
     uint8_t vector;
@@ -76,3 +78,5 @@ enum class PcSettle : uint8_t { Parked, Finished, TimedOut };
 PcSettle pc_settle(int timeout_ms);
 // Number of host inputs still waiting in the queue.
 std::size_t pc_input_queued();
+
+}  // namespace frakt

@@ -3,6 +3,8 @@
 
 #include "frakt/pc/pc.h"
 
+namespace frakt {
+
 ScrFarAddr scr_video = {0xB800, 0x0000};
 int16_t scr_mono = 0;
 uint8_t scr_ready = 0;
@@ -184,3 +186,5 @@ void scr_cursor_get_shape(uint8_t* start_out, uint8_t* end_out) {
     *start_out = r.ch();
     *end_out = r.cl();
 }
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 #include "frakt/base/cp437.h"
 #include "frakt/support/lang.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr uint16_t NOT_A_DISK = 0x8000;  // bit 7 of AH
@@ -87,3 +89,5 @@ void err_fatal() {
             nullptr);
     pc_exit(0);
 }
+
+}  // namespace frakt

@@ -3,6 +3,8 @@
 
 #include <strings.h>
 
+namespace frakt {
+
 namespace {
 
 uint8_t current = LANG_DE;
@@ -21,3 +23,5 @@ int lang_parse(const char* name) {
     if (!strcasecmp(name, "en")) return LANG_EN;
     return -1;
 }
+
+}  // namespace frakt

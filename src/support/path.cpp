@@ -6,6 +6,8 @@
 #include "frakt/pc/pc.h"
 #include "frakt/support/txt.h"
 
+namespace frakt {
+
 const char PATH_BAD_CHARS[] = "\"?*/[]{}<>+=,;.:|";
 
 namespace {
@@ -203,3 +205,5 @@ int16_t path_apply(char* path, char* mask) {
     std::strcpy(path, full);
     return 1;
 }
+
+}  // namespace frakt

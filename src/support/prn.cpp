@@ -6,6 +6,8 @@
 #include "frakt/support/lang.h"
 #include "frakt/support/txt.h"
 
+namespace frakt {
+
 namespace {
 
 // The printer in use (0 = LPT1); every status request sets it.
@@ -83,3 +85,5 @@ int16_t prn_wait_ready(int port) {
     }
     return 1;
 }
+
+}  // namespace frakt

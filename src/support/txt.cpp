@@ -5,6 +5,8 @@
 
 #include "frakt/pc/pc.h"
 
+namespace frakt {
+
 namespace {
 
 // The work buffers of txt_compare_german: a key keeps its first 31
@@ -237,3 +239,5 @@ int txt_compare_german(const char* a, const char* b) {
         if (d != 0 || key_a[i] == 0) return d;
     }
 }
+
+}  // namespace frakt

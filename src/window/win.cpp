@@ -10,6 +10,8 @@
 #include "frakt/support/txt.h"
 #include "window/win_internal.h"
 
+namespace frakt {
+
 ColorScheme<5> win_colors = {
     {0x0F, 0x17, 0x17, 0x0C, 0x0C},  // colour
     {0x70, 0x07, 0x07, 0x70, 0x70},  // monochrome
@@ -334,3 +336,5 @@ void win_unmark_down(Window* w) {
     erase_mark(w, w->col + w->width - 8);
     w->flags = static_cast<uint8_t>(w->flags & ~WIN_DOWN_MARK_BIT);
 }
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 #include "frakt/window/win.h"
 #include "window/win_internal.h"
 
+namespace frakt {
+
 namespace {
 
 // The ScreenRect under the shown notice; null while none is shown.
@@ -52,3 +54,5 @@ void win_notice(int col, int row, const char* text, int show) {
     line[len] = 0;
     win_print(&box, 0, 1, line);
 }
+
+}  // namespace frakt

@@ -7,6 +7,8 @@
 #include "frakt/window/win.h"
 #include "window/win_internal.h"
 
+namespace frakt {
+
 SavedBackground* win_stack = nullptr;
 
 int16_t win_push(const Window* w) {
@@ -49,3 +51,5 @@ void win_pop(const Window*) {
     pc_free(node);
     win_restore_mouse();
 }
+
+}  // namespace frakt

@@ -18,6 +18,10 @@
 #include <string>
 #include <string_view>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The Unicode code point of each code-page-437 byte as a PC displays it.
 inline constexpr char32_t CP437_TO_UNICODE[256] = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -153,3 +157,5 @@ std::string cp437_char_to_utf8(uint8_t c);
 // UTF-8 to code page 437; characters code page 437 lacks are dropped
 // (or replaced by `replacement` when it is not 0).
 std::string utf8_to_cp437(std::string_view utf8, char replacement = 0);
+
+}  // namespace frakt

@@ -15,6 +15,8 @@
 
 #include "frakt/input/kbd.h"
 
+namespace frakt {
+
 // Set once the first call has installed the critical-error handler.
 extern uint8_t crit_installed;
 
@@ -51,3 +53,5 @@ void dlg_file_toggle_focus();
 KeyCode dlg_file_interact();
 // Restores the screen, releases the store and the window records.
 void dlg_file_close();
+
+}  // namespace frakt

@@ -13,6 +13,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // Lines shown at once.
 inline constexpr int HELP_PAGE_LINES = 13;
 // Longest line that fits between the frame lines (columns 17..73); longer
@@ -32,3 +36,5 @@ void help_show(const char* title, const char* const* lines);
 // The page about operating the help window, over whatever is on screen; Esc
 // or its Esc button closes it and restores the screen under it.
 void help_on_help();
+
+}  // namespace frakt

@@ -14,6 +14,8 @@
 
 #include "frakt/input/kbd.h"
 
+namespace frakt {
+
 // ------------------------------------------------------------ module state
 // 0 overwrite, 1 insert; only the Ins key changes it, so it carries over from
 // one field to the next.
@@ -51,3 +53,5 @@ inline constexpr uint8_t INP_OVERWRITE_SHAPE_MONO[2] = {12, 13};
 // the undo copy ends the program through err_fatal.
 KeyCode inp_line(char* text, int col, int row, int16_t length, int16_t width, uint8_t fresh, const char* accept,
                  const KeyCode* exit_keys);
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 
 #include "frakt/screen/scr.h"
 
+namespace frakt {
+
 struct Window;
 
 // Button bits of msg_box (bits 5-7 of the set are ignored), with their
@@ -68,3 +70,5 @@ int16_t msg_box(int kind, int buttons, const char* title, const char* first, ...
 // position (cut at the screen's edge) and shows the mouse cursor again if it
 // was shown.
 void msg_put_text(const Window* w, int rel_row, int rel_col, const char* text, int attr);
+
+}  // namespace frakt

@@ -7,6 +7,8 @@
 
 #include "frakt/input/kbd.h"
 
+namespace frakt {
+
 // The exit keys of the field: Enter, Esc, F1, Tab, Shift+Tab, ended by 0.
 extern const KeyCode SAVE_AS_KEYS[6];
 // The characters the field accepts: letters, '*', '?', '.', ':', '\'.
@@ -24,3 +26,5 @@ extern const char* const SAVE_AS_HELP_EN[SAVE_AS_HELP_EN_COUNT + 1];
 // screen under the dialog and the mouse cursor's state are as before. The
 // dialog's texts are those of the language chosen (lang_set).
 KeyCode dlg_save_as(char* name);
+
+}  // namespace frakt

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // Bytes of the saved screen: a ScreenRect of the whole 80 x 25 screen.
 inline constexpr int SHELL_SCREEN_BYTES = 4 + 80 * 25 * 2;
 
@@ -13,3 +17,5 @@ inline constexpr int SHELL_SCREEN_BYTES = 4 + 80 * 25 * 2;
 // little memory, not runnable); declining in the box gives 1 as well. Out of
 // heap memory for the screen copy ends the program through err_fatal.
 int16_t dlg_shell();
+
+}  // namespace frakt

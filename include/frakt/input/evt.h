@@ -7,6 +7,8 @@
 
 #include "frakt/input/kbd.h"
 
+namespace frakt {
+
 // Filled by evt_wait; the caller owns it.
 struct InputEvent {
     uint16_t shift;   // BIOS shift flags at the last poll
@@ -50,3 +52,5 @@ int16_t evt_wait(InputEvent* event);
 // The mouse half of evt_wait: reads the mouse into *event (col, row,
 // buttons) and returns EVT_LEFT_DOWN, EVT_LEFT_UP, EVT_MOUSE_MOVE or 0.
 int16_t evt_poll_mouse(InputEvent* event);
+
+}  // namespace frakt

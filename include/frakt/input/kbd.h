@@ -6,6 +6,10 @@
 #include <array>
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // One keystroke: the character code (1..255) when the BIOS gives one, else
 // 256 + the scan code; 0 for no key.
 using KeyCode = uint16_t;
@@ -81,3 +85,5 @@ KeyCode kbd_alt_code(int ch);
 int16_t cycle_range(int16_t low, int16_t high, int16_t v);
 // low when v < low, high when v > high, else v (unsigned).
 uint16_t clamp_range(uint16_t low, uint16_t high, uint16_t v);
+
+}  // namespace frakt

@@ -15,6 +15,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // ------------------------------------------------------------ module state
 // 0 until the first mou_init has reset the driver.
 extern uint8_t mou_initialised;
@@ -95,3 +99,5 @@ int16_t mou_soft_reset();
 uint8_t mou_text_coords(int16_t on);
 // The driver's version as major * 100 + minor, or 0 without a mouse.
 int16_t mou_version();
+
+}  // namespace frakt

@@ -21,6 +21,8 @@
 #include "frakt/input/kbd.h"
 #include "frakt/screen/scr.h"
 
+namespace frakt {
+
 // ------------------------------------------------------------ menu tables
 // One title of the bar or one line of a pull-down. A '#' in the text marks
 // the hotkey: the character after it is shown in the hotkey colour and the
@@ -146,3 +148,5 @@ int16_t menu_select();
 // Frees the saved background of the open pull-down without restoring the
 // screen or changing the flags.
 void menu_discard_background();
+
+}  // namespace frakt

@@ -10,6 +10,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The registers of one software-interrupt call. DS and ES are host pointers
 // that stand for the segment registers, so that DS:DX, DS:SI, ES:DI, ES:BX, ES:DX
 // name host buffers: the address is (uint8_t*)ds + dx. A caller passing a
@@ -154,3 +158,5 @@ PcCritHandler pc_get_crit_handler();
 // program's stack unwinds to the PC's entry, open files are flushed and closed
 // and the front end gives the terminal or window back.
 [[noreturn]] void pc_exit(int status);
+
+}  // namespace frakt

@@ -13,6 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // ----------------------------------------------------------------- geometry
 inline constexpr int SCR_COLS = 80;
 inline constexpr int SCR_ROWS = 25;
@@ -115,3 +119,5 @@ void scr_cursor_shape(int start, int end);
 void scr_cursor_to(int col, int row);
 // The cursor's start and end scan lines on the active page (03h).
 void scr_cursor_get_shape(uint8_t* start_out, uint8_t* end_out);
+
+}  // namespace frakt

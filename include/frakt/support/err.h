@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The critical-error handler's answers, as DOS takes them in AL.
 enum : uint8_t {
     ERR_CRIT_RETRY = 1,  // DOS repeats the operation
@@ -27,3 +31,5 @@ int16_t err_crit_handler(uint16_t code, uint16_t ax, uint16_t bp, uint16_t si);
 // Out of heap memory: shows the run-time error box, waits for Esc and ends
 // the program through the normal exit path with status 0.
 [[noreturn]] void err_fatal();
+
+}  // namespace frakt

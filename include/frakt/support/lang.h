@@ -20,6 +20,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The languages, as LangTable indexes.
 enum : uint8_t {
     LANG_DE = 0,  // German, the default
@@ -46,3 +50,5 @@ template <typename T>
 inline const T& lang_pick(const T (&table)[LANG_COUNT]) {
     return table[lang_get()];
 }
+
+}  // namespace frakt

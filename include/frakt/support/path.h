@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // Attribute bits of a directory entry.
 enum : uint8_t {
     DIR_ATTR_READONLY = 0x01,
@@ -97,3 +101,5 @@ void path_current(char* buffer);
 // when the text named a directory or had no name); -1: the directory does not
 // exist.
 int16_t path_apply(char* path, char* mask);
+
+}  // namespace frakt

@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 enum : uint8_t {
     PRN_TIME_OUT = 0x01,
     PRN_IO_ERROR = 0x08,
@@ -41,3 +45,5 @@ uint8_t prn_map_char(uint8_t ch);
 // English " Printer not ready ") to make the printer ready: 1 once it is
 // ready, 0 when the user gave up (Esc).
 int16_t prn_wait_ready(int port);
+
+}  // namespace frakt

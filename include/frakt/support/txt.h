@@ -9,6 +9,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The German letters in code page 437 (as unsigned bytes).
 enum : uint8_t {
     TXT_AE_LOWER = 0x84,  // ä
@@ -97,3 +101,5 @@ char* txt_sort_key(const char* src, char* dst);
 // differing bytes). The keys are held in 32-byte work buffers, so only their
 // first 31 characters count.
 int txt_compare_german(const char* a, const char* b);
+
+}  // namespace frakt

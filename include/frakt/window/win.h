@@ -35,6 +35,8 @@
 #include "frakt/screen/scr.h"
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 // ------------------------------------------------------------- the record
 struct Window {
     uint8_t col;           // column of the left frame edge
@@ -194,3 +196,5 @@ void win_release(Window* w);
 // err_fatal when the save buffer cannot be allocated. Does not hide the mouse
 // cursor over the saved area: callers do.
 void win_notice(int col, int row, const char* text, int show);
+
+}  // namespace frakt

@@ -11,6 +11,8 @@
 #include "pc/bios/keynames.h"
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 namespace {
 
 class Headless final : public FrontEnd {
@@ -91,3 +93,5 @@ private:
 std::unique_ptr<FrontEnd> frontend_headless_create(const std::string& script) {
     return std::make_unique<Headless>(script);
 }
+
+}  // namespace frakt

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+namespace frakt {
+
 namespace {
 
 bool env_is(const std::function<const char*(const char*)>& getenv, const char* name, const char* value) {
@@ -101,3 +103,5 @@ bool term_caps_apply(TermCaps& caps, const TermReply& r) {
         return false;
     }
 }
+
+}  // namespace frakt

@@ -9,6 +9,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 struct TermOptions {
     int fd = -1;  // the terminal; -1: the controlling terminal (/dev/tty)
     // The environment (COLORTERM, TERM, TMUX, FRAKT_MOUSE); null: the host's.
@@ -20,3 +22,5 @@ struct TermOptions {
 };
 
 std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options);
+
+}  // namespace frakt

@@ -17,6 +17,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 // One answer of the terminal to a query.
 struct TermReply {
     enum Kind : uint8_t {
@@ -124,3 +126,5 @@ void term_post_shift(TermDecoder& d, uint8_t flags, TermInputOut& out);
 // A mouse report: 1-based cell, the buttons held (PC bits: left 1, right 2,
 // middle 4). Posted when position or buttons changed.
 void term_post_mouse(TermDecoder& d, int col, int row, uint8_t buttons, TermInputOut& out);
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 #include "pc/bios/keys.h"
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 namespace {
 
 // The PC flags for the terminal's modifiers, keeping which Shift key is held
@@ -207,3 +209,5 @@ void term_key_kitty(TermDecoder& d, uint32_t code, uint32_t shifted, unsigned mo
     else if ((mods & 64) && code >= 'a' && code <= 'z') ch = code - 32;  // caps lock
     term_key_unicode(d, ch, mods, out);
 }
+
+}  // namespace frakt

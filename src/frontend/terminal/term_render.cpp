@@ -7,6 +7,8 @@
 #include "frakt/base/cp437.h"
 #include "pc/bios/video.h"
 
+namespace frakt {
+
 const uint32_t TERM_CGA_RGB[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
@@ -395,3 +397,5 @@ void term_render_message(TermRenderer& r, const std::string& utf8, std::string& 
     r.cursor_on = false;
     append_update(r, f, out);
 }
+
+}  // namespace frakt

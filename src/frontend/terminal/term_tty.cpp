@@ -13,6 +13,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr std::size_t BUF = 2048;
@@ -266,3 +268,5 @@ void term_signals_remove() {
 }
 
 void term_tty_restore(int drain_ms) { restore_once(drain_ms); }
+
+}  // namespace frakt

@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // Raw mode: no echo, no line editing, no signals from keys (Ctrl+C reaches
 // the program as the key), no output processing, reads return at once.
 // `saved` receives the settings to give back.
@@ -50,3 +54,5 @@ void term_signals_remove();
 // calls do nothing until the next install). drain_ms: how long at most to
 // wait for replies and reports still in flight.
 void term_tty_restore(int drain_ms);
+
+}  // namespace frakt

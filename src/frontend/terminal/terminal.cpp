@@ -27,6 +27,8 @@
 #include "frontend/terminal/term_tty.h"
 #include "pc/bios/keynames.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr uint64_t FRAME_MS = 16;     // at most ~60 frames a second
@@ -506,3 +508,5 @@ std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options) {
 }
 
 std::unique_ptr<FrontEnd> frontend_terminal_create() { return term_frontend_create(TermOptions{}); }
+
+}  // namespace frakt

@@ -16,6 +16,8 @@
 #include "frontend/web/web_picture.h"
 #include "pc/bios/keynames.h"
 
+namespace frakt {
+
 extern "C" {
 // web_library.js
 void frakt_web_wait(int timeout_ms);
@@ -195,4 +197,6 @@ EMSCRIPTEN_KEEPALIVE int frakt_web_picture_max_bytes() { return int(web_picture_
 EMSCRIPTEN_KEEPALIVE const char* frakt_web_version() { return FRAKT_VERSION; }
 
 }  // extern "C"
+
+}  // namespace frakt
 #endif

@@ -8,6 +8,8 @@
 #include "pc/bios/keynames.h"
 #include "pc/bios/keys.h"
 
+namespace frakt {
+
 namespace {
 
 bool is_modifier(std::string_view code) {
@@ -130,3 +132,5 @@ void web_keys_release_all(WebKeys& k, std::vector<HostInput>& out) {
     k.shift_left = k.shift_right = k.ctrl_left = k.ctrl_right = k.alt_left = false;
     sync_shift(k, out);
 }
+
+}  // namespace frakt

@@ -21,6 +21,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 // The modifier keys held, as the page last saw them.
 struct WebKeys {
     bool shift_left = false, shift_right = false;
@@ -50,3 +52,5 @@ void web_keys_release_all(WebKeys& keys, std::vector<HostInput>& out);
 
 // The PC scan code of the key at this position, 0 for none.
 uint8_t web_keys_scan(std::string_view code);
+
+}  // namespace frakt

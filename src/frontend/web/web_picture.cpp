@@ -3,6 +3,8 @@
 
 #include "pc/bios/video.h"
 
+namespace frakt {
+
 bool web_picture_decode(const uint8_t* file, std::size_t size, WebPicture& out, std::string& error) {
     out = WebPicture{};
     PcPicture picture;
@@ -25,3 +27,5 @@ bool web_picture_decode(const uint8_t* file, std::size_t size, WebPicture& out, 
     }
     return true;
 }
+
+}  // namespace frakt

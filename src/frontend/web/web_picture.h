@@ -12,6 +12,8 @@
 
 #include "pc/bios/video.h"
 
+namespace frakt {
+
 // The largest picture file: the mode byte and 640 × 480 pixels.
 constexpr std::size_t web_picture_max_bytes = PC_PICTURE_MAX_BYTES;
 
@@ -22,3 +24,5 @@ struct WebPicture {
 
 // False with a message when the file is empty or of no picture mode.
 bool web_picture_decode(const uint8_t* file, std::size_t size, WebPicture& out, std::string& error);
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 
 #include "base/data_files.h"
 
+namespace frakt {
+
 bool sdl_icon_set(SDL_Window* window) {
     const std::string path = data_file_find(SDL_ICON_NAME);
     if (path.empty()) return false;
@@ -35,3 +37,5 @@ bool sdl_icon_set(SDL_Window* window) {
     SDL_FreeSurface(icon);
     return true;
 }
+
+}  // namespace frakt

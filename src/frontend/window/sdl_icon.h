@@ -8,9 +8,15 @@
 
 #include <SDL.h>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The icon file below the data folder.
 inline constexpr const char* SDL_ICON_NAME = "icons/hicolor/48x48/apps/frakt.png";
 
 // Gives the window the icon; false, and the window keeps the desktop's own,
 // when the file is missing or no PNG.
 bool sdl_icon_set(SDL_Window* window);
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 #include "pc/bios/keys.h"
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 namespace {
 
 bool is_modifier(SDL_Scancode c) {
@@ -175,3 +177,5 @@ SdlHostKey sdl_keys_event(SdlKeys& k, const SDL_Event& e, std::vector<HostInput>
 }
 
 void sdl_keys_end_batch(SdlKeys& k) { k.drop_text = false; }
+
+}  // namespace frakt

@@ -16,6 +16,8 @@
 #include "frontend/window/sdl_icon.h"
 #include "pc/bios/keynames.h"
 
+namespace frakt {
+
 namespace {
 
 // A 4:3 size that fits the desktop with room for the window's frame: 960 × 720
@@ -489,3 +491,5 @@ void SdlWindow::read_input(int timeout_ms) {
     check_blink();
     schedule_wake();
 }
+
+}  // namespace frakt

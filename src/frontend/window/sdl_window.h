@@ -23,6 +23,8 @@
 #include "frontend/vga_frame.h"
 #include "pc/host.h"
 
+namespace frakt {
+
 struct SdlWindowOptions {
     int width = 0, height = 0;  // the window's first size; 0: chosen from the desktop
     // Milliseconds for the blink phases and for pacing the drawing; null:
@@ -114,3 +116,5 @@ private:
     uint64_t last_look_ms_ = 0;
     int host_cursor_ = -1;  // SDL_ShowCursor state set last
 };
+
+}  // namespace frakt

@@ -3,4 +3,8 @@
 #include "frontend/frontend.h"
 #include "frontend/window/sdl_window.h"
 
+namespace frakt {
+
 std::unique_ptr<FrontEnd> frontend_window_create() { return std::make_unique<SdlWindow>(); }
+
+}  // namespace frakt

@@ -9,6 +9,8 @@
 #include "pc/internal.h"
 #include "pc/testing.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr uint32_t TICKS_PER_DAY = 0x1800B0;
@@ -121,3 +123,5 @@ uint64_t pc_host_ms() {
     using namespace std::chrono;
     return uint64_t(duration_cast<milliseconds>(steady_clock::now() - g_start).count());
 }
+
+}  // namespace frakt

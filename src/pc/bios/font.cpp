@@ -18,6 +18,8 @@
 #include "pc/internal.h"
 #include "pc/bios/video.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr int kGlyphs = 256;
@@ -133,3 +135,5 @@ int pc_font_source_row(int height, int row) {
     default: return row;
     }
 }
+
+}  // namespace frakt

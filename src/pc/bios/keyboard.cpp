@@ -5,6 +5,8 @@
 // keeps the rest.
 #include "pc/internal.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr uint16_t BDA = 0x40;
@@ -125,3 +127,5 @@ bool pc_keyboard_init(const PcConfig&, std::string&) {
     g_last_shift_seen = 0;
     return true;
 }
+
+}  // namespace frakt

@@ -5,6 +5,8 @@
 
 #include "pc/bios/keys.h"
 
+namespace frakt {
+
 namespace {
 
 bool equal_nocase(std::string_view a, std::string_view b) {
@@ -201,3 +203,5 @@ void pc_text_input(std::string_view cp437, std::vector<HostInput>& out) {
         else out.push_back(pc_input_key(ch));  // scan code 0
     }
 }
+
+}  // namespace frakt

@@ -19,6 +19,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 // Appends the input of one key name. `shift` is the shift-flags byte before
 // the key (modifiers held) and is updated. False with a message for an
 // unknown name; nothing is appended then.
@@ -37,3 +39,5 @@ HostInput pc_input_key(uint16_t word);  // (scan << 8) | character
 HostInput pc_input_shift(uint8_t flags);
 HostInput pc_input_mouse(int16_t x, int16_t y, uint8_t buttons);
 HostInput pc_input_quit();
+
+}  // namespace frakt

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace frakt {
+
 const PcKey PC_KEYS[] = {
     {"A", 0x1E, 0x1E61, 0x1E41, 0x1E01, 0x1E00},
     {"B", 0x30, 0x3062, 0x3042, 0x3002, 0x3000},
@@ -114,3 +116,5 @@ const PcKey* pc_key_by_scan(uint8_t scan) {
         if (k->scan == scan) return k;
     return nullptr;
 }
+
+}  // namespace frakt

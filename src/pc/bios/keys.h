@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 struct PcKey {
     const char* name;   // "A", "1", "Enter", "F1", "Up", ...
     uint8_t scan;       // make code of the key
@@ -49,3 +53,5 @@ const PcKey* pc_key_by_name(const char* name);
 const PcKey* pc_key_for_char(uint8_t ch, bool* shifted);
 // The key with this scan code, or null.
 const PcKey* pc_key_by_scan(uint8_t scan);
+
+}  // namespace frakt

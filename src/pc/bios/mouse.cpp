@@ -8,6 +8,8 @@
 
 #include "pc/internal.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr int BUTTONS = 2;
@@ -304,3 +306,5 @@ void pc_mouse_pixel_to_driver(int px, int py, int16_t& x, int16_t& y) {
     x = clamp(text ? px : px * v.x_scale, 0, v.width - 1);
     y = clamp(py, 0, v.height - 1);
 }
+
+}  // namespace frakt

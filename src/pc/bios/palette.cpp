@@ -6,6 +6,8 @@
 
 #include "pc/bios/video.h"
 
+namespace frakt {
+
 namespace {
 
 // One palette in colour and its greys.
@@ -128,3 +130,5 @@ const PcRgb* pc_palette_for_mode(uint8_t mode, bool mono) {
     }
     return mono ? p->grey : p->rgb;
 }
+
+}  // namespace frakt

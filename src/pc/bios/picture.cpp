@@ -1,6 +1,8 @@
 // Picture files as the video adapter shows them; see video.h.
 #include "pc/bios/video.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr uint8_t PICTURE_MODES[] = {13, 14, 16, 18, 19};
@@ -27,3 +29,5 @@ bool pc_picture_decode(const uint8_t* file, std::size_t size, PcPicture& out) {
     for (std::size_t i = 0; i < pixels && i < out.pixel_bytes; ++i) out.indexes[i] = file[1 + i] & mask;
     return true;
 }
+
+}  // namespace frakt

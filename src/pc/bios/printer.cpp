@@ -11,6 +11,8 @@
 
 #include "pc/internal.h"
 
+namespace frakt {
+
 namespace {
 
 // Status bits as the printer adapter reports them.
@@ -102,3 +104,5 @@ bool pc_printer_init(const PcConfig& config, std::string& error) {
     }
     return true;
 }
+
+}  // namespace frakt

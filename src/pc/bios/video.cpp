@@ -11,6 +11,8 @@
 
 #include "pc/bios/video_state.h"
 
+namespace frakt {
+
 VideoState g_video;
 
 namespace {
@@ -289,3 +291,5 @@ bool pc_video_cursor_rows(const PcScreen& s, int cell_height, int& first, int& l
     if (last < first) last = first;
     return true;
 }
+
+}  // namespace frakt

@@ -11,6 +11,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 // One BIOS video mode as the adapter implements it.
 struct PcVideoMode {
     uint8_t number;
@@ -96,3 +98,5 @@ bool pc_picture_mode(uint8_t mode);
 // one is cut; in the 16-colour modes a colour keeps its low four bits, as the
 // adapter does.
 bool pc_picture_decode(const uint8_t* file, std::size_t size, PcPicture& out);
+
+}  // namespace frakt

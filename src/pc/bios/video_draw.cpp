@@ -6,6 +6,8 @@
 
 #include "pc/bios/video_state.h"
 
+namespace frakt {
+
 namespace {
 
 // The area scrolled or written: cell rows top..bottom, columns left..right.
@@ -216,3 +218,5 @@ void video_teletype(const Regs& r) {
     }
     video_set_cursor(page, static_cast<uint8_t>(col), static_cast<uint8_t>(row));
 }
+
+}  // namespace frakt

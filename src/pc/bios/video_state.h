@@ -7,6 +7,8 @@
 #include "pc/internal.h"
 #include "pc/bios/video.h"
 
+namespace frakt {
+
 // Fields of the BIOS data area (segment 0040h) the video BIOS keeps.
 enum : uint16_t {
     BDA_EQUIPMENT = 0x10,     // word: bits 4-5 the initial video mode
@@ -58,3 +60,5 @@ void video_scroll(const Regs& r, bool up);
 void video_read_char(Regs& r);
 void video_write_char(const Regs& r, bool with_attr);
 void video_teletype(const Regs& r);
+
+}  // namespace frakt

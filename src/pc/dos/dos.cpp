@@ -15,6 +15,8 @@
 #include "pc/dos/dos.h"
 #include "pc/testing.h"
 
+namespace frakt {
+
 namespace {
 
 DosDrive g_drives[DOS_DRIVES];
@@ -255,3 +257,5 @@ bool pc_dos_current_host_dir(std::string& out) {
     out = rel.empty() ? d.host : d.host + "/" + rel;
     return true;
 }
+
+}  // namespace frakt

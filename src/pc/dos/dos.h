@@ -17,6 +17,8 @@
 
 #include "pc/internal.h"
 
+namespace frakt {
+
 // ------------------------------------------------------------ DOS error codes
 constexpr uint16_t DOS_OK = 0;
 constexpr uint16_t DOS_EINVFN = 0x01;  // invalid function
@@ -294,3 +296,5 @@ void dos_streams_close_all();
 // Result helpers.
 inline void dos_fail(Regs& r, uint16_t code) { r.ax = code; r.carry = true; }
 inline void dos_ok(Regs& r) { r.carry = false; }
+
+}  // namespace frakt

@@ -14,6 +14,8 @@
 
 #include "pc/dos/dos.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr int kMaxLinks = 40;  // as the kernel counts before ELOOP
@@ -115,3 +117,5 @@ int dos_beneath_rename(int old_dir, const std::string& old_name, int new_dir, co
     if (errno != ENOENT) return errno;
     return ::renameat(old_dir, old_name.c_str(), new_dir, new_name.c_str()) == 0 ? 0 : errno;
 }
+
+}  // namespace frakt

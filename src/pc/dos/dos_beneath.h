@@ -7,6 +7,10 @@
 
 #include <string>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // Opens rel (host names joined by '/', "" for root itself) below the folder
 // descriptor root with flags and mode as openat takes them. Fails with errno
 // EXDEV when the path leaves root ("..", a link leading out, any absolute
@@ -24,3 +28,5 @@ void pc_dos_walk_beneath(bool on);
 // Sound only where nothing else writes the folders meanwhile, as in the
 // browser, whose file system only the program itself changes. 0 or errno.
 int dos_beneath_rename(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name);
+
+}  // namespace frakt

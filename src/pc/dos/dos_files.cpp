@@ -16,6 +16,8 @@
 #include "pc/dos/dos_beneath.h"
 #include "pc/testing.h"
 
+namespace frakt {
+
 namespace {
 
 struct Handle {
@@ -413,3 +415,5 @@ void dos_rename(Regs& r) {
 
 void pc_dos_refuse_noreplace(bool on) { g_refuse_noreplace = on; }
 void dos_files_reset_test_switches() { g_refuse_noreplace = false; }
+
+}  // namespace frakt

@@ -8,6 +8,8 @@
 
 #include "pc/dos/dos.h"
 
+namespace frakt {
+
 namespace {
 
 struct Found {
@@ -222,3 +224,5 @@ void dos_find_next(Regs& r) {
     put16(dta + R_INDEX, static_cast<uint16_t>(at + 1));
     dos_ok(r);
 }
+
+}  // namespace frakt

@@ -17,6 +17,8 @@
 
 #include "pc/dos/dos.h"
 
+namespace frakt {
+
 namespace {
 
 // A change whose time lies closer than this to the moment the folder was
@@ -271,3 +273,5 @@ void dos_folder_after(const DosFolderChange& change, int dirfd, const std::strin
 }
 
 void dos_folders_reset() { g_folders.clear(); }
+
+}  // namespace frakt

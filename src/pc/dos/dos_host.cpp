@@ -16,6 +16,8 @@
 #include "pc/dos/dos.h"
 #include "pc/dos/dos_beneath.h"
 
+namespace frakt {
+
 DosFd& DosFd::operator=(DosFd&& o) noexcept {
     if (this != &o) reset(o.release());
     return *this;
@@ -153,3 +155,5 @@ bool dos_list_stat(int dirfd, DosListed& entry) {
     entry.known = true;
     return true;
 }
+
+}  // namespace frakt

@@ -4,6 +4,8 @@
 #include "pc/dos/dos.h"
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 namespace {
 
 // Lower-case letters of code page 437 that have a capital of their own.
@@ -171,3 +173,4 @@ std::string dos_host_name_for(std::string_view dos_name) {
     return cp437_to_utf8(lower);
 }
 
+}  // namespace frakt

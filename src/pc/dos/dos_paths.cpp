@@ -7,6 +7,8 @@
 
 #include "pc/dos/dos.h"
 
+namespace frakt {
+
 namespace {
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
@@ -205,3 +207,5 @@ int dos_path_drive(const char* path) {
     uint16_t e = parse(path, p);
     return e == DOS_EDRIVE || !path ? -1 : p.drive;
 }
+
+}  // namespace frakt

@@ -21,6 +21,8 @@
 
 #include "pc/dos/dos.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr std::size_t NAME_ROOM = 200;  // of the old name kept in the hidden one
@@ -161,3 +163,5 @@ void dos_pending_abandon(DosPending& p) {
     DosFolderChange change = dos_folder_before(dir);
     if (::unlinkat(dir, p.temp.c_str(), 0) == 0) dos_folder_after(change, dir, p.temp, "", 0);
 }
+
+}  // namespace frakt

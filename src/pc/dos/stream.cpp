@@ -10,6 +10,8 @@
 
 #include "pc/dos/dos.h"
 
+namespace frakt {
+
 struct PcFile {
     enum class State : uint8_t { Idle, Reading, Writing };
     uint16_t handle = 0;
@@ -254,3 +256,5 @@ int pc_fclose(PcFile* f) {
 void dos_streams_close_all() {
     while (g_open) pc_fclose(g_open);
 }
+
+}  // namespace frakt

@@ -10,6 +10,8 @@
 
 extern char** environ;
 
+namespace frakt {
+
 namespace {
 
 std::vector<std::string> g_env;  // "NAME=value", COMSPEC first
@@ -60,3 +62,5 @@ const char* pc_getenv(const char* name) {
 }
 
 const std::vector<std::string>& pc_env_entries() { return g_env; }
+
+}  // namespace frakt

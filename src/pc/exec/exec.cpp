@@ -12,6 +12,8 @@
 #include "pc/internal.h"
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr std::size_t kTailMax = 128;  // length byte, text, carriage return
@@ -205,3 +207,5 @@ int pc_system(const char* line) {
     pc_exec_int(c);
     return c.al();
 }
+
+}  // namespace frakt

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // ------------------------------------------------------- DOS environment
 // The DOS environment as "NAME=value" strings, COMSPEC first (env.cpp). It is
 // the host's environment as the PC sees it through PcConfig.getenv, with
@@ -126,3 +130,5 @@ void shell_term_key(ShellTerm* term, const ShellKey& key);
 std::string& shell_term_output(ShellTerm* term);
 // Writes what changed into text memory and moves or hides the BIOS cursor.
 void shell_term_show(ShellTerm* term);
+
+}  // namespace frakt

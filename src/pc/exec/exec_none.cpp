@@ -7,6 +7,8 @@
 #include "pc/exec/exec.h"
 #include "pc/host.h"
 
+namespace frakt {
+
 PcShellResult pc_shell_run(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&,
                            const std::string&) {
     PcShellResult result;
@@ -16,4 +18,6 @@ PcShellResult pc_shell_run(const std::string&, const std::vector<std::string>&, 
 
 void pc_sessions_finish() {}
 void pc_shell_sessions_end_from_signal() {}
+
+}  // namespace frakt
 #endif

@@ -18,6 +18,8 @@
 #include "pc/exec/exec.h"
 #include "pc/internal.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr int kRows = 25, kCols = 80;
@@ -329,3 +331,5 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
     }
     return result;
 }
+
+}  // namespace frakt

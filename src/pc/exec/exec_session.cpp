@@ -27,6 +27,8 @@
 #include "pc/exec/exec.h"
 #include "pc/host.h"
 
+namespace frakt {
+
 namespace {
 
 // How long a hung-up process may take before it is killed.
@@ -354,3 +356,5 @@ void pc_sessions_finish() {
 }
 
 void pc_shell_sessions_end_from_signal() { finish_all(); }
+
+}  // namespace frakt

@@ -12,6 +12,8 @@
 #include "pc/bios/keys.h"
 #include "frakt/base/cp437.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr int kCols = 80, kRows = 25;
@@ -325,3 +327,5 @@ void shell_term_show(ShellTerm* term) {
         term->shown_col = term->cursor.col;
     }
 }
+
+}  // namespace frakt

@@ -1,13 +1,14 @@
 // frakt's ends as its parent sees them: after SIGTERM, SIGINT, SIGHUP or any
 // other signal whose default would end it the terminal or window is given
 // back, no file in the making is left, and frakt ends by that signal; on
-// every way out, nothing started from its command shell lives on; and a
-// file-size limit does not end it. Each case
+// every way out, nothing started from its command shell lives on; and
+// neither a file-size limit nor a process limit ends it. Each case
 // runs the built frakt in a scratch folder: in a pseudo-terminal, on SDL's
 // offscreen display, or headless.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
@@ -52,6 +53,7 @@ struct Frakt {
     pid_t pid = -1;
     int out_read = -1;  // its stdout, when not on a terminal
     rlim_t file_limit = RLIM_INFINITY;  // ulimit -f, in bytes
+    uid_t user = 0;                     // run as this user (0: as the test)
     // On a terminal: started as a shell starts a job, in a process group of
     // its own in the foreground, under a process that stands for the shell
     // (pid is that process, which ends as frakt did, or exits with STOPPED
@@ -113,6 +115,7 @@ struct Frakt {
         // the test's own parent ignored (a Python parent ignores SIGPIPE and
         // SIGXFSZ, and an ignored signal stays ignored across exec).
         for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) _exit(125);
         if (pty) {
             ::setsid();
             ::ioctl(pty->slave, TIOCSCTTY, 0);
@@ -477,4 +480,56 @@ TEST(ProgramEnd, KeysTypedAfterTheTerminalIsGivenBackDoNotChangeTheEnd) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
         expect_jobs_gone(pids);
     }
+}
+
+namespace {
+
+// Sets the soft process limit (ulimit -u) of a running process, as `user`
+// (0: as the test), which may lower it below what that user runs and raise it
+// again up to the hard limit.
+bool set_process_limit(pid_t pid, uid_t user, rlim_t soft) {
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) _exit(1);
+        struct rlimit limit;
+        if (::prlimit(pid, RLIMIT_NPROC, nullptr, &limit) != 0) _exit(1);
+        limit.rlim_cur = soft;
+        _exit(::prlimit(pid, RLIMIT_NPROC, &limit, nullptr) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return helper > 0 && ::waitpid(helper, &status, 0) == helper && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST(ProgramEnd, AProcessLimitDoesNotStopTheEndOfTheShellsJobsNorFrakt) {
+    // With the process limit reached (ulimit -u below what the user runs)
+    // nothing new can be started: leaving the shell still ends its jobs
+    // after their second, and frakt goes on. The limit does not bind root,
+    // so frakt runs as nobody there.
+    Pty pty;
+    FakeTerminal term(pty, "\x1b[?62;22c");
+    Frakt f;
+    if (::getuid() == 0) {
+        f.user = 65534;
+        ASSERT_EQ(::chown(f.dir.c_str(), f.user, f.user), 0);
+    }
+    f.start(terminal_settings(), &pty);
+    const std::vector<pid_t> pids = start_jobs_in_shell(f, pty, term);
+    ASSERT_FALSE(pids.empty());
+    ASSERT_TRUE(set_process_limit(f.pid, f.user, 1));
+    term.take();
+    pty.type("exit\r");
+    EXPECT_TRUE(term.wait_for("earbeiten", 5000)) << "back in the menu";
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        EXPECT_TRUE(frakt_test::process_gone_within(pids[i], 3000)) << frakt_test::shell_jobs_to_end()[i].what;
+    EXPECT_TRUE(running(f.pid)) << "frakt has ended";
+    set_process_limit(f.pid, f.user, RLIM_INFINITY);
+    pty.type("\x1b" "d");
+    ::usleep(50000);
+    pty.type("e");
+    const int status = f.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+    expect_terminal_given_back(pty, term);
+    for (pid_t pid : pids) frakt_test::shell_job_cleanup(pid);
 }

@@ -486,14 +486,14 @@ namespace {
 
 // Sets the soft process limit (ulimit -u) of a running process, as `user`
 // (0: as the test), which may lower it below what that user runs and raise it
-// again up to the hard limit.
+// again up to the hard limit (RLIM_INFINITY: to the hard limit).
 bool set_process_limit(pid_t pid, uid_t user, rlim_t soft) {
     const pid_t helper = ::fork();
     if (helper == 0) {
         if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) _exit(1);
         struct rlimit limit;
         if (::prlimit(pid, RLIMIT_NPROC, nullptr, &limit) != 0) _exit(1);
-        limit.rlim_cur = soft;
+        limit.rlim_cur = soft < limit.rlim_max ? soft : limit.rlim_max;
         _exit(::prlimit(pid, RLIMIT_NPROC, &limit, nullptr) == 0 ? 0 : 1);
     }
     int status = 0;
@@ -524,7 +524,7 @@ TEST(ProgramEnd, AProcessLimitDoesNotStopTheEndOfTheShellsJobsNorFrakt) {
     for (std::size_t i = 0; i < pids.size(); ++i)
         EXPECT_TRUE(frakt_test::process_gone_within(pids[i], 3000)) << frakt_test::shell_jobs_to_end()[i].what;
     EXPECT_TRUE(running(f.pid)) << "frakt has ended";
-    set_process_limit(f.pid, f.user, RLIM_INFINITY);
+    EXPECT_TRUE(set_process_limit(f.pid, f.user, RLIM_INFINITY));
     pty.type("\x1b" "d");
     ::usleep(50000);
     pty.type("e");

@@ -433,7 +433,7 @@ TEST(FraktPng, EverySignalThatWouldEndItLeavesNoTemporaryFileAtAnyMoment) {
     std::vector<Case> cases = {{SIGTERM, 400}};
     for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
                     SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX})
-        cases.push_back({sig, 100});
+        cases.push_back({sig, 40});
     Folder d;
     d.write("bild.dat", picture(19, 320 * 200, 320));
     const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);

@@ -131,10 +131,11 @@ void pc_post_inputs(const HostInput* inputs, std::size_t count);
 // Asks the program to end at its next poll, as a Quit input does. Safe to call
 // from a signal handler.
 void pc_request_quit();
-// The same for a signal that asks frakt to end (SIGTERM, SIGINT, SIGHUP): the
-// first such signal is remembered, so that frakt, once it has given the
-// terminal or window back, can end by that signal. Safe to call from a signal
-// handler. pc_quit_signal: that signal, 0 when none came since pc_init.
+// The same for a signal that asks frakt to end (SIGTERM, SIGINT, SIGHUP, any
+// quit signal of base/end_signals.h): the first such signal is remembered, so
+// that frakt, once it has given the terminal or window back, can end by that
+// signal. Safe to call from a signal handler. pc_quit_signal: that signal, 0
+// when none came since pc_init.
 void pc_request_quit_for_signal(int sig);
 int pc_quit_signal();
 

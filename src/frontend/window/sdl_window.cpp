@@ -75,7 +75,8 @@ uint64_t SdlWindow::now_us() const {
 
 bool SdlWindow::open(std::string& error) {
     if (window_) return true;
-    // The PC's own handlers end the program cleanly on SIGINT and SIGTERM.
+    // frakt's own handlers end the program cleanly on SIGINT, SIGTERM and the
+    // other quit signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "frakt");

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/app.h"
-#include "base/end_signals.h"
+#include "frakt/base/end_signals.h"
 #include "frontend/frontend.h"
 #include "pc/host.h"
 #include "frakt/support/lang.h"
@@ -61,7 +61,7 @@ bool parse_arguments(int argc, char** argv, int& status) {
     return false;
 }
 
-// The quit signals (base/end_signals.h: SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+// The quit signals (frakt/base/end_signals.h: SIGTERM, SIGINT, SIGHUP, SIGQUIT,
 // SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU and every other one whose default would
 // end frakt, but the crash signals and SIGXFSZ): the first asks the program
 // to end at its next poll (frakt then gives the terminal or window back,

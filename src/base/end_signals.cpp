@@ -1,5 +1,5 @@
 // See end_signals.h.
-#include "base/end_signals.h"
+#include "frakt/base/end_signals.h"
 
 namespace frakt {
 

@@ -132,7 +132,7 @@ void pc_post_inputs(const HostInput* inputs, std::size_t count);
 // from a signal handler.
 void pc_request_quit();
 // The same for a signal that asks frakt to end (SIGTERM, SIGINT, SIGHUP, any
-// quit signal of base/end_signals.h): the first such signal is remembered, so
+// quit signal of frakt/base/end_signals.h): the first such signal is remembered, so
 // that frakt, once it has given the terminal or window back, can end by that
 // signal. Safe to call from a signal handler. pc_quit_signal: that signal, 0
 // when none came since pc_init.

@@ -30,7 +30,7 @@ enum : char {
 void term_tty_attach(int fd, const struct termios& saved, const struct termios& raw, int notify_fd);
 void term_tty_detach();
 
-// Installs the handlers. The first quit signal (base/end_signals.h: SIGINT,
+// Installs the handlers. The first quit signal (frakt/base/end_signals.h: SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, ...) is handed to the
 // PC (pc_request_quit_for_signal: the program ends at its next poll, and
 // frakt then by that signal); a second one restores, takes the command

@@ -507,6 +507,6 @@ std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options) {
     return std::make_unique<TermFrontEnd>(options);
 }
 
-std::unique_ptr<FrontEnd> frontend_terminal_create() { return term_frontend_create(TermOptions{}); }
+std::unique_ptr<FrontEnd> frontend_terminal_create(const FrontEndProgram&) { return term_frontend_create(TermOptions{}); }
 
 }  // namespace frakt

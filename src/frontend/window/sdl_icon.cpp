@@ -1,4 +1,4 @@
-// The window's icon, read from the PNG installed with frakt.
+// The window's icon, read from the program's PNG.
 #include "frontend/window/sdl_icon.h"
 
 #include <png.h>
@@ -10,8 +10,8 @@
 
 namespace frakt {
 
-bool sdl_icon_set(SDL_Window* window) {
-    const std::string path = data_file_find(SDL_ICON_NAME);
+bool sdl_icon_set(SDL_Window* window, const std::string& file) {
+    const std::string path = data_file_find(file);
     if (path.empty()) return false;
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;

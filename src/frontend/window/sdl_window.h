@@ -32,6 +32,11 @@ struct SdlWindowOptions {
     std::function<uint64_t()> clock_ms;
     // Where host input goes; null: pc_post_inputs.
     std::function<void(const HostInput*, std::size_t)> sink;
+    // The program's name (the window's class and app id: the name of its
+    // desktop entry; empty: SDL's own), the title (empty: the name) and the
+    // icon (a PNG file, absolute or below the data folders; empty: the
+    // desktop's default).
+    std::string name{}, title{}, icon{};
 };
 
 class SdlWindow final : public FrontEnd {

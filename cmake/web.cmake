@@ -51,7 +51,6 @@ target_compile_options(frakt-tui PRIVATE -fexceptions)
 file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
 add_executable(frakt ${CMAKE_SOURCE_DIR}/src/main.cpp ${app_sources})
 target_link_libraries(frakt PRIVATE frakt-tui)
-target_include_directories(frakt PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set_target_properties(frakt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FRAKT_WEB_OUT})
 # pc_exit ends the program by an exception, which must cross the waits.
 target_compile_options(frakt PRIVATE -fexceptions)

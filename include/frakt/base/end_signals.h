@@ -1,12 +1,14 @@
-// The signals whose default action ends a process, sorted by how frakt's
-// programs end on them. What the default would end at once, frakt ends its
-// own way: the terminal or window given back, a file in the making removed,
-// the command shell's jobs ended, and then the same signal again, so that a
-// parent still sees why (128 + n in a shell).
+// The signals whose default action ends a process, sorted by how the
+// library's programs end on them. What the default would end at once, the
+// host entry (frakt/host/host_main.h) ends its own way: the terminal or
+// window given back, a file in the making removed, the command shell's jobs
+// ended, and then the same signal again, so that a parent still sees why
+// (128 + n in a shell). A host tool that ends on its own (frakt-png) sorts
+// them the same way.
 //
 // - The quit signals (end_signals_quit): every such signal that a program
-//   can catch, but those below. They end frakt as SIGTERM does: at its next
-//   poll, the long way.
+//   can catch, but those below. They end a program as SIGTERM does: at its
+//   next poll, the long way.
 // - The crash signals (end_signals_crash): SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 //   SIGABRT, SIGTRAP, SIGSYS. The program's own fault (or sent as one): its
 //   state is not to be trusted, so only what is safe in a handler is done,

@@ -3,7 +3,14 @@
 // binary file streams on the DOS drives, the command-processor call, the DOS
 // environment, the critical-error vector and the process exit.
 //
-// This is the only header of src/pc that the program's layers include.
+// This is the only header of the PC that the program's layers and programs
+// of the library include (besides frakt/pc/adapter.h for the host's images).
+//
+// pc_int is inline: the graphics pixel functions (10h 0Ch/0Dh, tens of
+// thousands of calls for a picture) are answered here on the video BIOS's
+// pixel record, without a call into the library. pc_detail is that record;
+// it is an implementation detail a program neither reads nor writes, and it
+// may change with any release.
 #pragma once
 
 #include <atomic>

@@ -3,6 +3,14 @@
 // giving up makes that call fail and the program goes on) and err_fatal, the
 // end of the program when heap memory runs out. The boxes speak the language
 // chosen (lang_set).
+//
+// Both show their boxes with msg_box (frakt/dialog/msg.h), a layer above this
+// one: the one call upwards in the library. It stays so on purpose. Memory
+// runs out in the window layer and the menus as well as in the dialogs, and
+// each ends through err_fatal; moved up into the dialogs, err_fatal would
+// turn those calls upwards instead, and a box handed down at run time could
+// be missing when the first allocation fails. The library is one archive, so
+// a program links both either way.
 #pragma once
 
 #include <cstdint>

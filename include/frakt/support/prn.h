@@ -1,7 +1,9 @@
 // Printer output on a parallel printer through the BIOS printer service
 // (17h): characters, strings and line ends, the printer's status, an optional
 // German 7-bit mapping (DIN 66003) of the umlauts and sharp s, and a wait with
-// a message box until the printer is ready.
+// a message box until the printer is ready. That box is msg_box
+// (frakt/dialog/msg.h), a layer above: see frakt/support/err.h for why the
+// support layer may show one.
 //
 // Status values keep only the printer's error bits: PRN_TIME_OUT, PRN_IO_ERROR
 // and PRN_NO_PAPER; 0 means the printer took the character or is ready.

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frakt/base/end_signals.h"
+#include <frakt/base/end_signals.h>
 
 namespace {
 

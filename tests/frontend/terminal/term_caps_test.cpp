@@ -53,7 +53,7 @@ TEST(TermCaps, EveryQueryEndsWithTheDeviceAttributesRequest) {
         EXPECT_NE(q.find("\x1b[?u"), std::string::npos);
     }
     // What the environment settles is not asked; graphics never inside tmux.
-    EXPECT_EQ(term_caps_query(from({{"COLORTERM", "truecolor"}})).find("$q"), std::string::npos);
+    EXPECT_EQ(term_caps_query(from({{"COLORTERM", "truecolor"}})).find("$qm"), std::string::npos);
     EXPECT_NE(term_caps_query(from({})).find("\x1bP$qm"), std::string::npos);
     EXPECT_EQ(term_caps_query(from({{"TMUX", "x"}})).find("\x1b_G"), std::string::npos);
     EXPECT_NE(term_caps_query(from({})).find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);

@@ -125,7 +125,7 @@ TEST(TermFrontEnd, SilentTerminalDelaysTheStartOnlyByTheQueryLimit) {
     const std::string out = term.output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[>"), std::string::npos) << "no keyboard protocol pushed unasked";
-    EXPECT_EQ(out.find("\x1b]4;4;"), std::string::npos) << "no palette set unasked";
+    EXPECT_EQ(out.find("\x1b]4;4;rgb:"), std::string::npos) << "no palette set unasked";
     fe->close();
     EXPECT_TRUE(sane_modes(pty.slave));
 }
@@ -137,7 +137,7 @@ TEST(TermFrontEnd, AnswersSwitchOnSyncKeyboardProtocolAndPalette) {
     auto fe = opened(term_frontend_create(options(pty, posted)));
     ASSERT_TRUE(fe);
     ASSERT_TRUE(term.wait_for("\x1b[?1006h"));
-    ASSERT_TRUE(read_until_sent(*fe, term, "\x1b]4;4;"));
+    ASSERT_TRUE(read_until_sent(*fe, term, "\x1b]4;4;rgb:"));
     std::string out = term.output();
     EXPECT_NE(out.find("\x1b[>31u"), std::string::npos);
     EXPECT_NE(out.find("\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos) << "PC blue at ANSI 4";
@@ -168,9 +168,13 @@ TEST(TermFrontEnd, AnswersSwitchOnSyncKeyboardProtocolAndPalette) {
     ASSERT_NE(leave, std::string::npos);
     EXPECT_LT(mouse_off, leave) << "reporting ends before the screen is given back";
     EXPECT_NE(out.find("\x1b[<u"), std::string::npos);
-    EXPECT_NE(out.find("\x1b]104\x1b\\"), std::string::npos);
+    // The colour that was read goes back as it was; those not read are reset
+    // by their indexes, never by a bare OSC 104 that some terminals ignore.
+    EXPECT_NE(out.find("\x1b]4;1;rgb:aaaa/0000/0000\x1b\\"), std::string::npos);
+    EXPECT_NE(out.find("\x1b]104;0;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b]104\x1b\\"), std::string::npos);
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
-    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+    EXPECT_EQ(out.find(" q"), std::string::npos) << "a cursor style frakt never set is left alone";
     EXPECT_TRUE(sane_modes(pty.slave));
 }
 
@@ -262,12 +266,12 @@ TEST(TermFrontEnd, ResizeShowsTheMessageAndRepaintsWhenLargeEnough) {
     pty.resize(60, 20);
     term.take();
     ::raise(SIGWINCH);
-    for (int i = 0; i < 50 && term.output().find("braucht") == std::string::npos; ++i) {
+    for (int i = 0; i < 50 && term.output().find("needs") == std::string::npos; ++i) {
         struct pollfd p = {fe->input_fd(), POLLIN, 0};
         ::poll(&p, 1, 10);
         fe->read_input(0);
     }
-    EXPECT_NE(term.output().find("frakt braucht ein Terminal von mindestens 80 \xc3\x97 25 Zeichen"), std::string::npos)
+    EXPECT_NE(term.output().find("frakt needs a terminal of at least 80 \xc3\x97 25 characters"), std::string::npos)
         << term.output();
     // The program goes on: its frames are kept and shown once there is room.
     t.text(0, 0, "Neu", 0x1F);

@@ -317,7 +317,10 @@ const ReplyCase REPLIES[] = {
     {"\x1bP>|xterm(379)\x1b\\", TermReply::Dcs, ">|xterm(379)"},
     {"\x1b_Gi=31;OK\x1b\\", TermReply::Apc, "Gi=31;OK"},
     {"\x1b_Gi=31;ENOENT:no\x1b\\", TermReply::Apc, "Gi=31;ENOENT:no"},
-    {"\x1b[8;25;80t", TermReply::Other, "8;25;80t"},
+    {"\x1b[8;25;80t", TermReply::Window, "8;25;80"},
+    {"\x1b[6;13;6t", TermReply::Window, "6;13;6"},
+    {"\x1b[4;325;480t", TermReply::Window, "4;325;480"},
+    {"\x1b[1t", TermReply::Other, "1t"},
     {"\x1b[0n", TermReply::Other, "0n"},
 };
 

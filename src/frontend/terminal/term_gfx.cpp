@@ -210,7 +210,9 @@ void term_gfx_sixel(const PcScreen& s, int width, int height, std::string& out) 
             sixel_run(out, prev, run);
             last[static_cast<std::size_t>(c)] = 0;
         }
-        out += '-';
+        // Between bands only: a new line after the last would move the
+        // image's cursor below it, which can scroll at the bottom.
+        if (y0 + 6 < height) out += '-';
     }
     out += "\x1b\\";
 }

@@ -588,8 +588,12 @@ TEST(TermFrontEnd, AltSendsEscapeWhereTheTerminalKnowsHowAndIsGivenBack) {
         ASSERT_TRUE(term.wait_for("\x1b[c"));
         read_until_sent(*fe, term, "never sent", 150);  // the answers are taken in
         const std::string out = term.take();
-        if (*c.on) EXPECT_NE(out.find(c.on), std::string::npos);
-        else EXPECT_EQ(out.find("h\x1b[?1039h"), std::string::npos);
+        if (*c.on) {
+            EXPECT_NE(out.find(c.on), std::string::npos);
+        } else {
+            EXPECT_EQ(out.find("1036h"), std::string::npos);
+            EXPECT_EQ(out.find("1039h"), std::string::npos);
+        }
         // Alt+D as the terminal sends it now; a real ä is still ä.
         deliver(*fe, pty, "\x1b" "d");
         deliver(*fe, pty, "\xc3\xa4");
@@ -598,7 +602,9 @@ TEST(TermFrontEnd, AltSendsEscapeWhereTheTerminalKnowsHowAndIsGivenBack) {
         fe->close();
         ASSERT_TRUE(term.wait_for("\x1b[?1049l"));
         const std::string end = term.output();
-        if (*c.off) EXPECT_NE(end.find(c.off), std::string::npos);
+        if (*c.off) {
+            EXPECT_NE(end.find(c.off), std::string::npos);
+        }
         EXPECT_EQ(end.find("1036l"), *c.off ? end.find(c.off) + 3 : std::string::npos) << "given back once, if at all";
         EXPECT_EQ(end.find("1039h"), std::string::npos);
     }
@@ -630,7 +636,9 @@ TEST(TermFrontEnd, TheCursorStyleGoesBackAsTheTerminalHadIt) {
         t.s.cursor_col = 5;
         t.s.cursor_row = 3;
         fe->present(t.sync());
-        if (c.cursor) ASSERT_TRUE(term.wait_for("\x1b[3 q")) << "the PC's underline cursor";
+        if (c.cursor) {
+            ASSERT_TRUE(term.wait_for("\x1b[3 q")) << "the PC's underline cursor";
+        }
         term.take();
         fe->close();
         ASSERT_TRUE(term.wait_for("\x1b[?1049l"));

@@ -30,7 +30,7 @@ test_packages=(
   # The real terminals (tests/e2e/terminals): the terminals, their fonts,
   # Mesa's software OpenGL for kitty, X key events and screenshots.
   xterm mlterm kitty xfonts-base fonts-dejavu-core
-  libgl1 libgl1-mesa-dri libglx-mesa0 xdotool x11-apps x11-utils python3
+  libgl1 libgl1-mesa-dri libglx-mesa0 xdotool x11-apps python3
   # The browser test (scripts/web --test): the page in Chromium.
   chromium
 )

@@ -5,11 +5,12 @@ window) and checks read from screenshots of the terminal's window.
 
 Two sessions in each terminal. In the first (session.sh), after a pattern
 that shows where the cells are: the CGA colours are on the screen with no
-input at all; Alt+D opens "Datei"; the drawn picture fills the whole
-80 x 25 area, the last row included, in the way the terminal can show it
-(half-blocks, or a graphics protocol: finer than half-blocks); frakt ends
-with status 0; and termstate.py, run in the same terminal before and after
-frakt, finds the modes, palette and cursor style as they were. In the
+input at all; Alt+D opens "Datei", and so does a click on it; the drawn
+picture fills the whole 80 x 25 area, the last row included, in the way the
+terminal can show it (half-blocks, or a graphics protocol: finer than
+half-blocks); frakt ends with status 0; and termstate.py, run in the same
+terminal before and after frakt, finds the modes, palette and cursor style
+as they were. In the
 second, a new terminal of the same kind runs frakt as its first program
 (as `xterm -e frakt` does), whose answers come while the terminal is still
 starting: the CGA colours again, with no input.
@@ -74,7 +75,7 @@ class Xvfb:
 
     def __init__(self, taken):
         for n in DISPLAYS:
-            if n in taken or os.path.exists(f"/tmp/.X{n}-lock"):
+            if n in taken:
                 continue
             r, w = os.pipe()
             proc = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
@@ -167,6 +168,13 @@ class Run:
             subprocess.run(["xdotool", "key", name], env=self.xenv(), timeout=10, check=True)
             time.sleep(0.15)
 
+    def click(self, col, row):
+        """A real click of the left button in the middle of a cell."""
+        g = self.grid
+        x, y = g.x + col * g.cell_w + g.cell_w // 2, g.y + row * g.cell_h + g.cell_h // 2
+        subprocess.run(["xdotool", "mousemove", "--window", self.window, str(x), str(y), "click", "1"],
+                       env=self.xenv(), timeout=10, check=True)
+
     def launch(self, *args):
         """Starts the terminal with session.sh and the arguments."""
         env = self.xenv()
@@ -206,6 +214,8 @@ class Run:
 
     def close_terminal(self):
         open(self.path("end"), "w").close()
+        # The pointer off the place where the next window opens.
+        subprocess.run(["xdotool", "mousemove", "1000", "700"], env=self.xenv(), timeout=10)
         if self.term and self.term.poll() is None:
             try:
                 os.killpg(self.term.pid, signal.SIGTERM)
@@ -264,6 +274,10 @@ class Run:
             self.poll("Esc closes the menu", self.cga_text, 5)
         else:
             time.sleep(0.5)
+        self.click(3, 0)
+        if self.poll("a click on Datei opens it", self.datei_open, 10):
+            self.keys("Escape")
+            self.poll("Esc closes the menu", self.cga_text, 5)
         # The rest is reached with F10, which every terminal sends alike.
         self.keys("F10", "b", "z")
         self.poll("the picture fills the screen", self.picture_covers, 20)

@@ -42,19 +42,21 @@ COLS, ROWS = 80, 25
 BLUE, MAGENTA, CYAN, GREY = 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA
 TOLERANCE = 16  # a colour on the screen near enough to the one frakt chose
 
-# Every terminal at 80 x 25, its window at the top left; `picture` is how it
-# shows a graphics mode: "half-blocks", or "graphics" (sixel or kitty).
+# Every terminal at 80 x 25, its window at the top left, with its own
+# settings but for the font (the one font package of the test list, so that
+# the cells look the same on every machine); `picture` is how it shows a
+# graphics mode: "half-blocks", or "graphics" (sixel or kitty).
 CASES = [
     {"name": "xterm", "cls": "XTerm", "picture": "half-blocks",
      "command": ["xterm", "-geometry", "80x25+0+0", "-e"]},
     {"name": "xterm-vt340", "cls": "XTerm", "picture": "graphics",
      "command": ["xterm", "-ti", "vt340", "-geometry", "80x25+0+0", "-e"]},
     {"name": "mlterm", "cls": "mlterm", "picture": "graphics",
-     "command": ["mlterm", "-g", "80x25+0+0", "-e"]},
+     "command": ["mlterm", "-g", "80x25+0+0", "--deffont=DejaVu Sans Mono", "-e"]},
     {"name": "kitty", "cls": "kitty", "picture": "graphics",
-     "command": ["kitty", "--config", "NONE", "-o", "initial_window_width=80c",
-                 "-o", "initial_window_height=25c", "-o", "remember_window_size=no",
-                 "-o", "enable_audio_bell=no"],
+     "command": ["kitty", "--config", "NONE", "-o", "font_family=DejaVu Sans Mono",
+                 "-o", "initial_window_width=80c", "-o", "initial_window_height=25c",
+                 "-o", "remember_window_size=no", "-o", "enable_audio_bell=no"],
      "env": {"LIBGL_ALWAYS_SOFTWARE": "1"}},
 ]
 

@@ -22,6 +22,7 @@ failed checks are kept as PNG files in terminals/ beside FRAKT.
 """
 import concurrent.futures
 import os
+import re
 import select
 import shutil
 import signal
@@ -132,7 +133,7 @@ class Run:
         where = ""
         if image is not None:
             os.makedirs(self.out_dir, exist_ok=True)
-            png = os.path.join(self.out_dir, f"{self.name}-{check.replace(' ', '-')}.png")
+            png = os.path.join(self.out_dir, f"{self.name}-{re.sub('[^A-Za-z0-9]+', '-', check)}.png")
             image.save_png(png)
             where = f" (screenshot: {png})"
         self.failures.append(f"{self.name}: {check}: {why}{where}")

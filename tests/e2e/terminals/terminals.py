@@ -442,6 +442,10 @@ def main():
     if missing:
         print(f"terminals: not installed: {' '.join(missing)} (scripts/setup.sh test installs them)")
         return 1
+    for program in (frakt, os.path.join(os.path.dirname(frakt), "frakt-png")):
+        if not os.access(program, os.X_OK):
+            print(f"terminals: {program} is not an executable (the reference picture needs frakt-png beside frakt)")
+            return 1
     out_dir = os.path.join(os.path.dirname(frakt), "terminals")
     shutil.rmtree(out_dir, ignore_errors=True)
     reference = Reference(frakt)
@@ -449,7 +453,11 @@ def main():
     servers, taken = [], set()
     try:
         for _ in cases:
-            servers.append(Xvfb(taken))
+            try:
+                servers.append(Xvfb(taken))
+            except RuntimeError as e:
+                print(f"terminals: {e}")
+                return 1
             taken.add(servers[-1].number)
 
         def one(case, x):

@@ -31,7 +31,8 @@ bool raw_modes(int fd) {
 
 // The child: opens the front end on the slave side, reports 'R' when it
 // shows a screen and 'Q' for each Quit posted, and obeys commands: 's' a
-// segmentation fault, 'a' abort, 'i' an illegal instruction, 'p' stop reading
+// segmentation fault, 'a' abort, 'i' an illegal instruction, 't' a
+// breakpoint trap, 'p' stop reading
 // input (acknowledged with 'P'), 'c' close and exit 0.
 // A handler like one that a program installs after the front end opened:
 // it asks to end once and then leaves the signal to its default.
@@ -76,6 +77,13 @@ void later_handler(int sig) { std::signal(sig, SIG_DFL); }
             }
             case 'a': std::abort();
             case 'i': __builtin_trap();
+            case 't':  // a breakpoint, which does not happen again on return
+#if defined(__x86_64__) || defined(__i386__)
+                __asm__ volatile("int3");
+#else
+                raise(SIGTRAP);
+#endif
+                break;
             case 'p':
                 reading = false;
                 n = ::write(report_fd, "P", 1);
@@ -184,7 +192,8 @@ void expect_given_back(Child& c) {
 }  // namespace
 
 TEST(TermTty, QuitSignalsPostQuitThenASecondEndsAtOnce) {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal whose default would end the program, but a crash's.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN}) {
         SCOPED_TRACE(strsignal(sig));
         Child c;
         ASSERT_EQ(c.wait_report(), 'R');
@@ -213,8 +222,8 @@ TEST(TermTty, HandlersInstalledAfterOpenDoNotBypassTheRestore) {
     expect_given_back(c);
 }
 
-TEST(TermTty, QuitAndPipeSignalsRestoreAndEnd) {
-    for (int sig : {SIGQUIT, SIGPIPE, SIGBUS, SIGFPE}) {
+TEST(TermTty, CrashSignalsSentFromOutsideRestoreAndEnd) {
+    for (int sig : {SIGBUS, SIGFPE, SIGTRAP, SIGSYS}) {
         SCOPED_TRACE(strsignal(sig));
         Child c;
         ASSERT_EQ(c.wait_report(), 'R');
@@ -229,7 +238,7 @@ TEST(TermTty, CrashesRestoreAndEndAsTheyWould) {
         char action;
         int sig;
     };
-    for (const Case& k : {Case{'s', SIGSEGV}, Case{'a', SIGABRT}, Case{'i', SIGILL}}) {
+    for (const Case& k : {Case{'s', SIGSEGV}, Case{'a', SIGABRT}, Case{'i', SIGILL}, Case{'t', SIGTRAP}}) {
         SCOPED_TRACE(strsignal(k.sig));
         Child c;
         ASSERT_EQ(c.wait_report(), 'R');

@@ -27,9 +27,11 @@ constexpr std::size_t NAME_ROOM = 200;  // of the old name kept in the hidden on
 
 std::string hidden_prefix(const std::string& target) { return "." + target.substr(0, NAME_ROOM) + ".frakt-"; }
 
+constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t SUFFIX_LEN = 6;
+
 std::string random_suffix() {
-    static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    uint8_t bytes[6] = {};
+    uint8_t bytes[SUFFIX_LEN] = {};
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
         static unsigned counter = 0;
         unsigned v = static_cast<unsigned>(::getpid()) * 7919u + ++counter;
@@ -40,14 +42,30 @@ std::string random_suffix() {
     return s;
 }
 
-// Removes hidden files an earlier writer of target left behind: only those
-// no living writer holds.
+// Whether a hidden name is of the very form a writer of target makes: the
+// prefix and a random suffix, nothing more or less. Other names that start
+// alike are someone's own.
+bool made_by_writer(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + SUFFIX_LEN || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char ch = name[i];
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes hidden files an earlier writer of target left behind: plain files
+// of the writers' form that no living writer holds.
 void remove_strays(int dir, const std::string& target) {
     DosFolder* folder = nullptr;
     if (dos_folder_names(dir, false, folder)) return;
-    for (const std::string& name : dos_folder_hidden(*folder, hidden_prefix(target))) {
+    const std::string prefix = hidden_prefix(target);
+    for (const std::string& name : dos_folder_hidden(*folder, prefix)) {
+        if (!made_by_writer(name, prefix)) continue;
+        struct stat seen, held, now;
+        // Looked at before it is opened: a pipe or a device is not opened at all.
+        if (::fstatat(dir, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) continue;
         DosFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat held, now;
         if (!fd || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // still being written
         if (::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != held.st_ino ||

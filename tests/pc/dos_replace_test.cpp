@@ -221,5 +221,46 @@ TEST_F(DosReplace, HiddenFilesOfAKilledWriterGoWithTheNextOne) {
     EXPECT_EQ(get(c / "fraktmp.dat"), "newer");
 }
 
+// Only what a writer makes is taken for a stray: a plain file named exactly
+// ".NAME.frakt-" and six of its letters and digits. Anything else that
+// merely starts so is someone's own and stays, as does what is not a file.
+TEST_F(DosReplace, OnlyHiddenFilesOfTheExactFormAreStrays) {
+    enum Kind { File, Pipe, Link, Folder };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool stray;
+    } cases[] = {
+        {".fraktmp.dat.frakt-abc123", File, true},
+        {".fraktmp.dat.frakt-my notes.txt", File, false},
+        {".fraktmp.dat.frakt-", File, false},
+        {".fraktmp.dat.frakt-abc12", File, false},
+        {".fraktmp.dat.frakt-abc1234", File, false},
+        {".fraktmp.dat.frakt-ABC123", File, false},
+        {".fraktmp.dat.frakt-ab.123", File, false},
+        {".fraktmp.dat.frakt-ab c12", File, false},
+        {".fraktmp.dat.frakt-p1p3ab", Pipe, false},
+        {".fraktmp.dat.frakt-l1nkab", Link, false},
+        {".fraktmp.dat.frakt-d1rabc", Folder, false},
+    };
+    put(outside / "mine.dat", "outside");
+    std::set<std::string> kept;
+    for (const auto& k : cases) {
+        const fs::path p = c / k.name;
+        switch (k.kind) {
+        case File: put(p, "x"); break;
+        case Pipe: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+        case Link: fs::create_symlink(outside / "mine.dat", p); break;
+        case Folder: fs::create_directories(p); break;
+        }
+        if (!k.stray) kept.insert(k.name);
+    }
+    boot_ok();
+    EXPECT_EQ(replace("fraktmp.dat", "new"), 0);
+    kept.insert("fraktmp.dat");
+    EXPECT_EQ(host_names(c), kept);
+    EXPECT_EQ(get(outside / "mine.dat"), "outside");
+}
+
 }  // namespace
 }  // namespace dos_test

@@ -173,6 +173,7 @@ void pc_dos_int(Regs& r) {
 bool pc_dos_init(const PcConfig& config, std::string& error) {
     reset_state();
     dos_files_reset_test_switches();
+    dos_link_reset_test_switches();
     auto get = [&config](const char* name) -> const char* {
         return config.getenv ? config.getenv(name) : std::getenv(name);
     };

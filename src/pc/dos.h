@@ -266,11 +266,33 @@ bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* cod
 int dos_rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
                          bool is_file);
 
+// ------------------------------------------------------------ names through a descriptor (dos_link.cpp)
+// Whether new files can be made without a name (O_TMPFILE) here, to be
+// named by dos_link_fd once complete; never in the browser.
+bool dos_unnamed_files();
+// Such a file in the folder dir (an O_PATH descriptor will do), read and
+// write; -1 with errno when the file system or the host cannot.
+int dos_open_unnamed(int dir);
+// Gives the file open as fd the name `name` in dir: a hard link from the
+// descriptor (AT_EMPTY_PATH where the process may, else through
+// /proc/self/fd). Never over an existing name (EEXIST), never a folder.
+// 0, EOPNOTSUPP where the file system has no hard links or the descriptor
+// cannot be linked, or another errno.
+int dos_link_fd(int fd, int dir, const std::string& name);
+// Whether the folder keeps every name it holds (append-only or immutable):
+// nothing can be renamed away or removed there. False where the file system
+// keeps no such flags.
+bool dos_folder_keeps_names(int dirfd);
+// Renames a plain file, and nothing else, to a free name on the same drive
+// (pc_frename). DOS_OK or a DOS error.
+uint16_t dos_rename_file(const char* from, const char* to);
+void dos_link_reset_test_switches();
+
 // A new file written under a hidden name that takes the place of another
 // when its handle is closed (dos_replace.cpp).
 struct DosPending {
     DosFd dir;              // the folder (O_PATH)
-    std::string temp;       // the hidden host name being written
+    std::string temp;       // the hidden host name being written; "" while it has none (unnamed)
     std::string target;     // the host name it takes the place of
     bool target_exists = false;  // a file or link stands there (replaced); else the name is taken anew
     struct stat target_was {};   // which one: its device, inode and status-change time tell
@@ -279,9 +301,10 @@ struct DosPending {
 // Creates the new file for the DOS name path (read and write) and gives it a
 // handle. DOS_OK, or a DOS error.
 uint16_t dos_create_replacing(const char* path, uint16_t& handle);
-// At close: puts the new file in place, or (after a failed write, or when
-// that fails) removes it and the file it was to replace. DOS_OK or an error.
-uint16_t dos_pending_finish(DosPending& pending);
+// At close, with the file (fd) still open and locked: puts the new file in
+// place, or (after a failed write, or when that fails) removes it and the
+// file it was to replace. DOS_OK or an error.
+uint16_t dos_pending_finish(DosPending& pending, int fd);
 // Removes the new file without putting it anywhere (the handles are reset).
 void dos_pending_abandon(DosPending& pending);
 // A handle for a new file (dos_files.cpp): the handle, or -1 when none is free.

@@ -3,7 +3,9 @@
 // written through, a failed write leaves neither file, and hidden files left
 // by a killed writer go with the next one.
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,34 @@
 
 namespace dos_test {
 namespace {
+
+// A flag of a folder (FS_APPEND_FL, FS_IMMUTABLE_FL) set for a while.
+class FolderFlag {
+public:
+    FolderFlag(const fs::path& dir, int flag) : dir_(dir), flag_(flag) {}
+    ~FolderFlag() { clear(); }
+    // False where the file system keeps no such flags or the user may not set them.
+    bool set() { return (on_ = change(true)); }
+    void clear() {
+        if (on_) change(false);
+        on_ = false;
+    }
+
+private:
+    bool change(bool on) const {
+        const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | flag_ : flags & ~flag_;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    fs::path dir_;
+    int flag_;
+    bool on_ = false;
+};
 
 class DosReplace : public DosTest {
 protected:
@@ -276,6 +306,41 @@ void DosReplace::writers_in_one_folder(bool unnamed) {
     EXPECT_EQ(lost, 0) << "of " << WRITERS * ROUNDS << " writes";
     EXPECT_EQ(get(c / "fraktmp.dat").size(), 4096u);
     EXPECT_TRUE(hidden(c).empty());
+}
+
+// A folder that lets no name go (append-only, immutable): a new file could
+// never take the old one's place there, nor be removed, so none is begun;
+// nothing is left behind. Needs a file system with the flags and the right
+// to set them (root); skipped elsewhere.
+TEST_F(DosReplace, AFolderThatKeepsEveryNameGetsNoNewFile) {
+    const struct {
+        const char* name;
+        int flag;
+        bool old_file;
+    } cases[] = {
+        {"AppendOnlyReplacing", FS_APPEND_FL, true},
+        {"AppendOnlyNewName", FS_APPEND_FL, false},
+        {"ImmutableReplacing", FS_IMMUTABLE_FL, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path logs = c / "logs";
+        fs::create_directories(logs);
+        if (k.old_file) put(logs / "fraktmp.dat", "old picture");
+        FolderFlag flag(logs, k.flag);
+        if (!flag.set()) GTEST_SKIP() << "no folder flags here (needs root and a file system that keeps them)";
+        const std::set<std::string> before = host_names(logs);
+        boot_ok();
+        ASSERT_EQ(chdir("LOGS"), 0);
+        EXPECT_EQ(pc_freplace("fraktmp.dat"), nullptr);
+        EXPECT_EQ(host_names(logs), before);
+        if (k.old_file) {
+            EXPECT_EQ(get(logs / "fraktmp.dat"), "old picture");
+        }
+        pc_shutdown();
+        flag.clear();
+        fs::remove_all(logs);
+    }
 }
 
 // Only what a writer makes is taken for a stray: a plain file named exactly

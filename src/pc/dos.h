@@ -156,6 +156,19 @@ struct DosStat {
 DosStat dos_stat_beneath(int root, const std::string& rel);
 std::string dos_join(const std::string& rel, const std::string& name);
 
+// Which folder a folder is: device and inode, and where the kernel tells
+// it the birth time (an inode number freed by a removed folder may come
+// again at once).
+struct DosFolderId {
+    uint64_t dev = 0, ino = 0;
+    int64_t born_sec = 0, born_nsec = 0;
+    bool born = false;
+    bool operator==(const DosFolderId&) const = default;
+};
+// The identity of the folder rel below root; all zero when it cannot be
+// opened.
+DosFolderId dos_folder_id(int root, const std::string& rel);
+
 // ------------------------------------------------------------ drives (dos.cpp)
 struct DosDrive {
     bool present = false;   // a drive letter the program may select
@@ -163,6 +176,9 @@ struct DosDrive {
     std::string host;       // absolute host folder; empty: nothing in the drive
     DosFd root;             // fixed drives: opened at start
     std::vector<std::string> cwd;  // DOS names of the current directory
+    // The very folder made current (none for the root): a call on the
+    // current directory fails while its names lead elsewhere.
+    DosFolderId cwd_id;
 };
 DosDrive& dos_drive(int drive);
 int dos_current_drive();
@@ -186,10 +202,11 @@ void dos_files_reset_test_switches();
 // fixed drives and owned for diskettes; use the DosFd's get().
 uint16_t dos_drive_root(int drive, bool write, DosArea area, DosFd& owned, int& root);
 
-// Checks the current directory of a drive against the host (a folder that
-// went away makes its nearest existing parent current) and gives its host
-// path below root. 0, or the errno of a device fault.
-int dos_cwd_fix(int drive, int root, std::string& rel);
+// Walks the current directory of a drive on the host and gives its host path
+// below root; `gone` when its names no longer lead to the folder made
+// current (removed, renamed, another in its place). 0, or the errno of a
+// device fault.
+int dos_cwd_check(int drive, int root, std::string& rel, bool& gone);
 // The drive a path names (its letter, or the current drive); -1 for an
 // invalid drive.
 int dos_path_drive(const char* path);
@@ -212,9 +229,11 @@ enum class DosWant : uint8_t {
 };
 // Parses a DOS path (from a program buffer, at most DOS_PATH_MAX bytes before
 // its terminator), resolves its directories on the host and looks up the last
-// component. Returns DOS_OK or a DOS error code (3 for a bad or missing
-// directory, 2 for a bad name, 0Fh for an invalid drive, 53h for a failed
-// critical error).
+// component. A relative path that passes through the current directory
+// fails with 3 while the current directory's names lead to another folder
+// than the one made current. Returns DOS_OK or a DOS error code (3 for a bad
+// or missing directory, 2 for a bad name, 0Fh for an invalid drive, 53h for
+// a failed critical error).
 uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, DosPath& out);
 // Looks up one DOS name in a host directory below root: its host name and
 // kind. An errno for the directory itself; 0 otherwise (out.kind Missing when

@@ -196,6 +196,35 @@ FRAKT_SCENARIO(SaveCommand, AFolderSwappedInIsNeverRenamed) {
     EXPECT_TRUE(h.exited());
 }
 
+// The folder a picture was loaded from is the current one. When another
+// folder takes its place on the host, the next drawing and save act neither
+// there, nor in the folder that moved away, nor anywhere else: both fail.
+FRAKT_SCENARIO(SaveCommand, NothingGoesWhereTheCurrentFolderWas) {
+    Harness h;
+    std::filesystem::create_directory(h.host_path("bilder"));
+    h.write_file("bilder/birne.dat", PICTURE);
+    h.start_program();
+    h.keys("Alt+D l");
+    h.type("bilder\\birne.dat");
+    h.key("Enter");
+    ASSERT_EQ(h.video_mode(), 19);
+    h.key("x");
+    std::filesystem::rename(h.host_path("bilder"), h.host_path("alt"));
+    std::filesystem::create_directory(h.host_path("bilder"));
+    const std::string before = listing(h);
+    h.keys("Alt+B z");
+    ASSERT_EQ(h.video_mode(), 19);
+    h.key("Enter");
+    ASSERT_EQ(h.video_mode(), 3);
+    EXPECT_EQ(listing(h), before);
+    save_as(h, "bild");
+    EXPECT_TRUE(error_box_shown(h)) << h.screen_text();
+    h.key("Enter");
+    EXPECT_EQ(listing(h), before);
+    h.keys("Alt+D e");
+    EXPECT_TRUE(h.exited());
+}
+
 // A drawing whose work file did not fit on the disk leaves none (and not
 // the one before): the save shows its error box instead of storing an older
 // picture.

@@ -1,7 +1,9 @@
 // Inside the emulated DOS: how its files (dos.cpp dispatch and drives,
 // dos_names.cpp names and aliases, dos_folders.cpp the names of each host
 // folder, dos_host.cpp confined host access,
-// dos_find.cpp directory search, dos_files.cpp handles and rename) meet.
+// dos_find.cpp directory search, dos_files.cpp handles and rename,
+// dos_replace.cpp replacing files, dos_link.cpp names given through a
+// descriptor) meet.
 // Only the dos*.cpp files and stream.cpp include this.
 #pragma once
 
@@ -99,7 +101,8 @@ std::string dos_alias_name(const std::string& stem, const std::string& ext, unsi
 // inode), kept for the run. Host names seen for the first time get their
 // names in sorted order, valid names before aliases (the lowest free
 // "~n"); a name keeps its DOS name while it exists, and a name that goes
-// gives its DOS name back. Names starting with "." are left out.
+// keeps it for the rest of the run (it is never handed to another host name
+// as an alias). Names starting with "." are left out.
 //
 // A folder's map is read from the folder once and then kept: the DOS's own
 // changes bring it up to date (dos_folder_before/after around each), and a

@@ -182,7 +182,8 @@ int read_folder(int dirfd, DosFolder& f) {
     ::closedir(dir);
     if (e) return e;
 
-    // A vanished name gives its DOS name back; the others keep theirs.
+    // A vanished name takes its DOS name with it (kept for it); the others
+    // keep theirs.
     std::vector<std::string> gone;
     for (const auto& [host, side] : f.by_host)
         if (side.seen != reading) gone.push_back(host);

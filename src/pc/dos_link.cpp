@@ -28,7 +28,9 @@ bool g_refuse_tmpfile = false;
 bool g_refuse_empty_path = false;
 bool g_refuse_links = false;
 
+#ifndef __EMSCRIPTEN__
 bool proc_fd_there() { return ::access("/proc/self/fd", X_OK) == 0; }
+#endif
 
 }  // namespace
 

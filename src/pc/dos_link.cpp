@@ -115,7 +115,7 @@ int unlink_if_same(int dir, const std::string& name, const struct stat& was) {
 // through a descriptor of the very file. A copy that cannot be completed
 // (a full disk) is removed again and the old file stays.
 int copy_file(int file_dir, const std::string& file_name, const struct stat& was, int new_dir,
-              const std::string& new_name) {
+              const std::string& new_name, struct stat& copy) {
     DosFd in(::openat(file_dir, file_name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!in) return errno == ELOOP ? EACCES : errno;
     struct stat sb;
@@ -126,9 +126,9 @@ int copy_file(int file_dir, const std::string& file_name, const struct stat& was
                        0600));
     if (!out) return errno;
     dos_folder_after(change, new_dir, "", new_name, DT_REG);
-    int err = 0;
+    int err = ::fstat(out.get(), &copy) == 0 ? 0 : errno;
     char buf[64 * 1024];
-    for (;;) {
+    while (!err) {
         ssize_t n = ::read(in.get(), buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -146,8 +146,7 @@ int copy_file(int file_dir, const std::string& file_name, const struct stat& was
     const struct timespec times[2] = {was.st_atim, was.st_mtim};
     if (!err && (::fchmod(out.get(), was.st_mode & 07777) != 0 || ::futimens(out.get(), times) != 0)) err = errno;
     if (!err) return 0;
-    struct stat made;
-    if (::fstat(out.get(), &made) == 0) unlink_if_same(new_dir, new_name, made);
+    unlink_if_same(new_dir, new_name, copy);
     return err;
 }
 #endif
@@ -165,6 +164,7 @@ int move_file(int file_dir, const std::string& file_name, int new_dir, const std
     // A folder that keeps every name would keep the old one too (and the
     // new one, were the move undone).
     if (dos_folder_keeps_names(file_dir)) return EPERM;
+    struct stat made = was;  // what stands under the new name once it is given
     DosFolderChange change = dos_folder_before(new_dir);
     int err = dos_link_fd(file.get(), new_dir, new_name);
     if (!err) dos_folder_after(change, new_dir, "", new_name, DT_REG);
@@ -177,23 +177,22 @@ int move_file(int file_dir, const std::string& file_name, int new_dir, const std
         if (!S_ISREG(now.st_mode) || !same_file(now, was)) return EACCES;
         DosFolderChange from = dos_folder_before(file_dir), into = dos_folder_before(new_dir);
         err = dos_beneath_rename(file_dir, file_name, new_dir, new_name);
-        if (!err) {
+        if (!err && from.dev == into.dev && from.ino == into.ino) {
+            dos_folder_after(from, file_dir, file_name, new_name, DT_REG);
+        } else if (!err) {
             dos_folder_after(from, file_dir, file_name, "", 0);
             dos_folder_after(into, new_dir, "", new_name, DT_REG);
         }
         return err;
 #else
-        err = copy_file(file_dir, file_name, was, new_dir, new_name);
+        err = copy_file(file_dir, file_name, was, new_dir, new_name, made);
 #endif
     }
     if (err) return err;
     err = unlink_if_same(file_dir, file_name, was);
-    if (err) {
-        // The old name cannot go: the new one goes again, so that the file is
-        // not kept twice.
-        struct stat made;
-        if (::fstatat(new_dir, new_name.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0) unlink_if_same(new_dir, new_name, made);
-    }
+    // The old name cannot go: the new one goes again, so that the file is
+    // not kept twice.
+    if (err) unlink_if_same(new_dir, new_name, made);
     return err;
 }
 

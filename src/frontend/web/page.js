@@ -201,6 +201,7 @@
   // browser can lock keys, Esc and the F-keys frakt uses go to the page,
   // and holding Esc leaves full screen; elsewhere a line says how to leave.
   var fsButton = document.getElementById('fullscreen');
+  var fsExit = document.getElementById('fsexit');
   var fsHint = document.getElementById('fshint');
   var LOCKED_KEYS = ['Escape', 'F1', 'F10'];
   var HINT_MS = 5000;
@@ -220,30 +221,32 @@
       page.keysLocked = false;
       if (navigator.keyboard && navigator.keyboard.unlock) navigator.keyboard.unlock();
       fsButton.textContent = 'Full screen';
+      fsExit.hidden = true;
       hint('');
       page.backToScreen();
       return;
     }
     fsButton.textContent = 'Leave full screen';
+    fsExit.hidden = false;
     var unlocked = function () {
       page.keysLocked = false;
-      hint('Full screen: Esc leaves it in this browser and does not reach frakt (F10 and the mouse do).');
+      hint('Full screen: Esc leaves it in this browser and does not reach frakt (F10 and the mouse do); ' +
+           '\u2715 in the corner leaves it too.');
     };
     if (navigator.keyboard && navigator.keyboard.lock) {
       navigator.keyboard.lock(LOCKED_KEYS).then(function () {
         page.keysLocked = true;
-        hint('Full screen: Esc goes to frakt. Hold Esc to leave full screen.');
+        hint('Full screen: Esc goes to frakt. Hold Esc, or click \u2715 in the corner, to leave full screen.');
       }, unlocked);
     } else {
       unlocked();
     }
     page.backToScreen();
   }
+  function leaveFullscreen() { (document.exitFullscreen || document.webkitExitFullscreen).call(document); }
+  fsExit.addEventListener('click', leaveFullscreen);
   fsButton.addEventListener('click', function () {
-    if (fullscreenElement()) {
-      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
-      return;
-    }
+    if (fullscreenElement()) { leaveFullscreen(); return; }
     var request = stage.requestFullscreen || stage.webkitRequestFullscreen;
     if (!request) {
       page.say('This browser cannot show the page in full screen. On a phone, add the page to the home ' +
@@ -338,8 +341,8 @@
   // The checks and the program's download come first; the program starts
   // once the page's other scripts have run.
   if (location.protocol === 'file:') {
-    cannotStart('frakt cannot start from a file: its page must come from a web server. Serve the folder ' +
-                'build/web (scripts/web --serve does) and open the address it prints.');
+    cannotStart('frakt cannot start from a file: its page must come from a web server, such as ' +
+                'scripts/web --serve, which serves build/web and prints the address to open.');
   } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     cannotStart('frakt cannot start: this browser has no WebAssembly, or it is turned off.');
   } else {

@@ -27,8 +27,10 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tmux libsixel-bin xvfb xauth
-  # The browser test (scripts/web --test): the page in Chromium.
-  chromium
+  # The browser test (scripts/web --test): the page in Chromium; a window
+  # manager and xdotool for trying the page in a desktop Chromium on Xvfb
+  # (full screen, the key lock, installing it as an app).
+  chromium openbox xdotool
 )
 
 # Building the web page and serving it (scripts/web).

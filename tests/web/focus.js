@@ -63,6 +63,12 @@ async function run(ctx) {
   await click(page, '#files .close');
   await keysReachFrakt(page, 'the upload\'s file picker');
 
+  // A browser may put the keyboard on a control by itself (Chromium does
+  // when it moves the tab into an installed app's window): without a press
+  // on it, the keyboard goes back to the screen.
+  await page.eval('document.getElementById("files-button").focus(); true');
+  await keysReachFrakt(page, 'a control focused by the browser, not by a press');
+
   // The language list keeps the keyboard while it is open: the page says
   // that keys do not reach frakt, and a click on the screen gives them back.
   await click(page, '#lang');

@@ -163,6 +163,27 @@
     if (!a || a === document.body || a.id === 'upload') page.backToScreen();
     page.showKeys();
   });
+  // Only a press puts the keyboard on a page control (Tab is the PC's key);
+  // where the browser puts it there by itself (a tab moved into an app's
+  // window, the file picker closing), it goes back to the screen.
+  // The focus follows a press at once, or when the finger lifts; a press
+  // whose end the page never sees (full screen changing under it) counts
+  // for a while only.
+  var AFTER_PRESS_MS = 300, PRESS_MS = 2000;
+  var pressedAt = -Infinity, releasedAt = -Infinity, pressedOn = null;
+  document.addEventListener('pointerdown', function (e) { pressedAt = performance.now(); pressedOn = e.target; }, true);
+  ['pointerup', 'pointercancel', 'click'].forEach(function (t) {
+    document.addEventListener(t, function () { releasedAt = performance.now(); }, true);
+  });
+  function pressed(target) {
+    var now = performance.now();
+    return pressedOn !== null && target.contains(pressedOn) &&
+           ((pressedAt > releasedAt && now - pressedAt < PRESS_MS) || now - releasedAt < AFTER_PRESS_MS);
+  }
+  document.addEventListener('focusin', function (e) {
+    if (!page.running || e.target === canvas || (page.typing !== null && e.target === page.typing)) return;
+    if (!pressed(e.target)) page.backToScreen();
+  });
   page.backToScreen = function (always) {
     if (page.typing !== null && document.activeElement === page.typing && !always) return;
     canvas.focus({preventScroll: true});

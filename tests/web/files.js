@@ -31,10 +31,10 @@ async function run(ctx) {
   await click(page, '#files-button');
   await page.until('document.querySelectorAll("#filetable tbody tr").length > 0', 5000, 'the file list');
   const listed = await rows(page);
-  const want = ['APFEL.DAT 64001 PNG', 'BILDER\\ folder', 'BILDER\\BIRNE.DAT 64001 PNG', 'KRUMM.DAT 5000 PNG',
-    'SPAET.TXT 1'];
+  const want = ['apfel.dat 64001 PNG', 'BILDER\\ folder', 'BILDER\\birne.dat 64001 PNG', 'krumm.dat 5000 PNG',
+    'spaet.txt 1'];
   check(JSON.stringify(listed) === JSON.stringify(want),
-        `the file list has C:'s files and folders by their DOS names and sizes, PNG for pictures (${listed.join('; ')})`);
+        `the file list has C:'s files and folders by their DOS names as the load dialog lists them, their sizes, PNG for pictures (${listed.join('; ')})`);
   check(/may clear C:/.test(await page.eval('document.getElementById("keepline").textContent')),
         'before anything is kept the list says that the browser may clear C:');
 
@@ -47,13 +47,13 @@ async function run(ctx) {
   await pick(page, long);
   await page.until('/Mein Bild\\.dat is now on C:/.test(document.getElementById("status").textContent)', 5000, 'the upload');
   const line = await statusOf(page);
-  check(/as MEINBI~1\.DAT/.test(line), `the upload's line names the DOS name it is listed under (${line})`);
+  check(/as meinbi~1\.dat, the name the load dialog/.test(line), `the upload's line names the DOS name it is listed under (${line})`);
   check(await page.eval('document.activeElement === frakt.canvas'), 'after the upload the screen has the keyboard');
   check(await page.until('window.persistAsked === 1', 5000, 'the request').then(() => true, () => false),
         'the first upload asks the browser to keep C: for good');
   await page.until('/kept for good/.test(document.getElementById("keepline").textContent)', 5000, 'the keep line');
   check(true, 'the file list says that C: is kept for good once the browser agreed');
-  check((await rows(page)).includes('MEINBI~1.DAT 64001 PNG'), 'the list shows the uploaded picture');
+  check((await rows(page)).includes('meinbi~1.dat 64001 PNG'), 'the list shows the uploaded picture');
   await pick(page, long);
   await page.until('/Mein Bild\\.dat was not copied/.test(document.getElementById("status").textContent)', 5000, 'the refusal');
   check(/already has a file of that name/.test(await statusOf(page)) &&
@@ -83,7 +83,7 @@ async function run(ctx) {
   // Deleting is asked once: "Keep" keeps it, "Delete" deletes it.
   const row = rowOf('MEINBI~1.DAT');
   await click(page, `${row} button:nth-of-type(3)`);
-  check(/Delete MEINBI~1\.DAT\?/.test(await page.eval(`document.querySelector('${row}').textContent`)),
+  check(/Delete meinbi~1\.dat\?/.test(await page.eval(`document.querySelector('${row}').textContent`)),
         'Delete asks once, in the row');
   await click(page, `${row} button:nth-of-type(2)`);
   check(await page.eval('Module.FS.analyzePath("/c/Mein Bild.dat").exists') &&

@@ -77,15 +77,24 @@
     a.remove();
     setTimeout(function () { URL.revokeObjectURL(a.href); }, 10000);
   }
-  function baseName(path) { return path.split('\\').pop().toLowerCase(); }
+  // A file's name as the load dialog lists it: its letters in lower case
+  // (the folders' names stay as DOS gives them, as in the dialog's "in:").
+  function lower(name) { return name.replace(/[A-Z\u00c4\u00d6\u00dc]/g, function (c) { return c.toLowerCase(); }); }
+  function shown(path) {
+    var parts = path.split('\\');
+    parts.push(lower(parts.pop()));
+    return parts.join('\\');
+  }
+  page.shownName = shown;
+  function baseName(path) { return lower(path.split('\\').pop()); }
   function download(f) {
     var bytes = page.readFile(f.path);
-    if (!bytes) { page.say(f.path + ' could not be read.'); return; }
+    if (!bytes) { page.say(shown(f.path) + ' could not be read.'); return; }
     offer(new Blob([bytes], {type: 'application/octet-stream'}), baseName(f.path));
   }
   function downloadPng(f) {
     page.png(f.path).then(function (blob) { offer(blob, baseName(f.path).replace(/\.[^.]*$/, '') + '.png'); },
-                          function () { page.say(f.path + ' is not a picture that can be shown.'); });
+                          function () { page.say(shown(f.path) + ' is not a picture that can be shown.'); });
   }
 
   // ---------------------------------------------------------- the list
@@ -119,10 +128,11 @@
   }
   // Deleting is asked once, in the row itself.
   function ask(td, f) {
-    td.textContent = 'Delete ' + f.path + '? ';
+    td.textContent = 'Delete ' + shown(f.path) + '? ';
     td.appendChild(button('Delete', function () {
       var error = page.deleteFile(f.path);
-      page.say(error ? f.path + ' could not be deleted (DOS error ' + error + ').' : f.path + ' was deleted from C:.');
+      page.say(error ? shown(f.path) + ' could not be deleted (DOS error ' + error + ').'
+                     : shown(f.path) + ' was deleted from C:.');
       render();
     }));
     td.appendChild(button('Keep', function () { actions(td, f); }));
@@ -143,7 +153,7 @@
         cell(row, '');
         return;
       }
-      cell(row, f.path);
+      cell(row, shown(f.path));
       cell(row, String(f.size), 'size');
       actions(cell(row, '', 'do'), f);
     });
@@ -188,7 +198,7 @@
     page.flush();
     page.askToKeep();
     var dos = Object.keys(rootNames()).filter(function (n) { return !before[n]; })[0];
-    page.say(dos ? name + ' is now on C: as ' + dos + ': the load dialog ("Datei laden") lists it so.'
+    page.say(dos ? name + ' is now on C: as ' + shown(dos) + ', the name the load dialog ("Datei laden") lists.'
                  : name + ' was copied to C:, but DOS does not list it.');
     render();
     return dos || false;

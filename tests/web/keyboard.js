@@ -236,6 +236,13 @@ async function run(ctx) {
   await keys(page, 'Alt+D e');
   await page.until('!frakt.running', 5000, 'the program\'s end');
   check(/has ended/.test(await statusOf(page)), 'the page says that frakt has ended');
+  // Its DOS is gone with it: the file list and the upload say so.
+  await click(page, '#files-button');
+  check(/does not run/.test(await page.eval('document.getElementById("nofiles").textContent')) &&
+        await page.eval('document.querySelectorAll("#filetable tbody tr").length === 0 && !nofiles.hidden'),
+        'after the end the file list says that frakt does not run');
+  check(await page.eval('frakt.upload("spaeter.dat", new Uint8Array([19]))') === false &&
+        /does not run/.test(await statusOf(page)), 'and an upload is refused with a line');
 
   // A second page while the first keeps C:: a line, and C: in memory.
   const second = await newPage(browser);

@@ -21,7 +21,7 @@
 
   // The DOS's listing: {path, folder, picture, size}, paths below C:\.
   page.listFiles = function () {
-    if (!page.started) return [];
+    if (!page.running) return [];  // before the start, and after the end (the DOS is gone)
     return Module.UTF8ToString(call('frakt_web_files')).split('\n').filter(Boolean).map(function (line) {
       var f = line.split('\t');
       return {folder: f[0] === 'D', picture: f[0] === 'P', size: Number(f[1]), path: f.slice(2).join('\t')};
@@ -158,6 +158,8 @@
       actions(cell(row, '', 'do'), f);
     });
     noFiles.hidden = files.length > 0;
+    noFiles.textContent = page.running ? 'C: is empty. "Zeichnen" (Draw) writes its picture here as fraktmp.dat.'
+                                       : 'frakt does not run: reload the page to see C: and change it.';
   }
   page.renderFiles = render;
   page.onPanel.push(function (id) { if (id === 'files') render(); });
@@ -185,7 +187,11 @@
   // Copies the file into the root of C:; the DOS name it got, or false.
   page.upload = function (name, bytes) {
     var FS = Module.FS;
-    if (!page.started || tooLarge(name, bytes.length)) return false;
+    if (!page.running) {
+      page.say(name + ' was not copied: frakt does not run (reload the page).');
+      return false;
+    }
+    if (tooLarge(name, bytes.length)) return false;
     var host = hostName(name);
     var taken = FS.readdir('/c').some(function (n) { return n.toLowerCase() === host.toLowerCase(); });
     if (taken) {

@@ -51,7 +51,11 @@
     page.running = false;
     page.say(line, true);
   }
-  page.ended = function (line) { page.running = false; page.say(line); };
+  page.ended = function (line) {
+    page.running = false;
+    page.say(line);
+    if (page.renderFiles) page.renderFiles();
+  };
   page.notice = function (what) {
     if (what === 0) {
       page.say('The browser has no command shell: "DOS-Kommandoebene" starts nothing here, and frakt goes on.');

@@ -96,8 +96,8 @@ FRAKT_SCENARIO(WebReference, FrameOfAClickOnTheMenuBar) {
     frame_of(h, "clicked", 720, 400);
 }
 
-// No command processor, as in the browser: the confirmation box, then the
-// desktop again after Enter.
+// No command processor can start, as in the browser: the confirmation box,
+// then the desktop again after Enter.
 FRAKT_SCENARIO(WebReference, FramesOfTheShellWithoutCommandProcessor) {
     frakt_test::Options options;
     options.env["COMSPEC"] = "";

@@ -45,6 +45,12 @@ async function run(ctx) {
   await keys(page, 'Alt+D');
   await expectFrame(page, 'pulldown');
   await keys(page, 'Esc');
+  // The licences the page links to are kept too, each as itself.
+  const licence = await newPage(browser);
+  await licence.navigate(`${url}LICENSE.txt`);
+  check(/MIT License/.test(await licence.eval('document.body.textContent')),
+        'without the server the licence the page links to opens as itself');
+  await browser.send('Target.closeTarget', {targetId: licence.targetId});
 
   // A new build on the server: the next visit is the new build, not the
   // kept one, and the service worker keeps the new build only.

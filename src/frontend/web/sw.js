@@ -51,9 +51,15 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// What the cache has for the request: the page for the page's addresses
+// (its folder, index.html, with any query), else the file itself.
 async function fromCache(request) {
   const cache = await caches.open(CACHE);
-  return cache.match(request.mode === 'navigate' ? PAGE : request);
+  const url = new URL(request.url);
+  url.search = '';
+  url.hash = '';
+  if (url.href === PAGE || url.href === `${PAGE}index.html`) return cache.match(PAGE);
+  return cache.match(request);
 }
 
 self.addEventListener('fetch', (event) => {

@@ -1,7 +1,8 @@
 #!/bin/sh
-# draw-icons.sh FRAKT FRAKT_PNG OUTDIR SIDE...: draws the Mandelbrot set with
+# draw-icons.sh FRAKT FRAKT_PNG THEMEDIR SIDE...: draws the Mandelbrot set with
 # frakt headless in a scratch folder (its drive C:) and turns the picture into
-# OUTDIR/frakt-SIDE.png, a square of SIDE pixels, for each SIDE.
+# THEMEDIR/SIDExSIDE/apps/frakt.png, a square of SIDE pixels, for each SIDE
+# (the layout of an icon theme such as share/icons/hicolor).
 set -eu
 frakt=$1 frakt_png=$2 out=$3
 shift 3
@@ -14,6 +15,8 @@ cd "$work"
 env -i PATH=/usr/bin:/bin FRAKT_FRONTEND=headless FRAKT_SCRIPT="Alt+B z x Alt+D e" \
     "$frakt" </dev/null >/dev/null
 for side in "$@"; do
-  rm -f "$out/frakt-$side.png"
-  "$frakt_png" --square "$side" fraktmp.dat "$out/frakt-$side.png"
+  icon="$out/${side}x$side/apps/frakt.png"
+  mkdir -p "$(dirname "$icon")"
+  rm -f "$icon"
+  "$frakt_png" --square "$side" fraktmp.dat "$icon"
 done

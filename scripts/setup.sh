@@ -13,6 +13,7 @@ run_packages=(
   build-essential cmake pkg-config
   g++
   libsdl2-dev libx11-dev libvterm-dev zlib1g-dev libpng-dev
+  # The PC's font, which the build copies and installs with frakt.
   console-data
 )
 

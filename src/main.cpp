@@ -11,8 +11,10 @@
 #include <string>
 
 #include "app/app.h"
+#include "base/end_signals.h"
 #include "frontend/frontend.h"
 #include "pc/host.h"
+#include "support/lang.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ constexpr const char* USAGE =
     "\n"
     "It takes no other arguments. Its settings are environment variables\n"
     "(FRAKT_FRONTEND, FRAKT_DRIVE_C, ...), explained in 'man frakt' and in the\n"
-    "README.\n"
+    "README; FRAKT_LANG=en shows it in English.\n"
     "\n"
     "Getting around: F10 opens the menu bar; Alt+letter opens the menu of that\n"
     "letter (Alt+D Datei, Alt+B Bearbeiten), where a letter picks an item; Esc\n"
@@ -59,8 +61,11 @@ bool parse_arguments(int argc, char** argv, int& status) {
     return false;
 }
 
-// SIGTERM, SIGINT and SIGHUP: the first asks the program to end at its next
-// poll (frakt then gives the terminal or window back and ends by that
+// The quit signals (base/end_signals.h: SIGTERM, SIGINT, SIGHUP, SIGQUIT,
+// SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU and every other one whose default would
+// end frakt, but the crash signals and SIGXFSZ): the first asks the program
+// to end at its next poll (frakt then gives the terminal or window back,
+// removes a file in the making, ends the shell's jobs and ends by that
 // signal); a second, if it has not ended yet, ends frakt at once with the
 // command shell's jobs.
 void on_quit_signal(int sig) {
@@ -73,36 +78,63 @@ void on_quit_signal(int sig) {
     raise(sig);  // delivered when the handler returns
 }
 
-constexpr int QUIT_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
-constexpr int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct sigaction g_crash_old[NSIG];
 
 // A crash takes the command shell's jobs along, then the previous action
 // (the default, or a sanitizer's report) takes over: a fault happens again
-// when the handler returns, a signal sent from outside is sent again.
+// when the handler returns, a signal sent from outside is sent again, and so
+// are a trap and a refused system call, which do not happen again by
+// themselves.
 void on_crash(int sig, siginfo_t* info, void*) {
     pc_shell_sessions_end_from_signal();
     sigaction(sig, &g_crash_old[sig], nullptr);
-    if (!info || info->si_code <= 0) raise(sig);
+    if (!info || info->si_code <= 0 || sig == SIGTRAP || sig == SIGSYS) raise(sig);
 }
 
 void install_signals() {
+    sigset_t quit, crash;
+    end_signals_quit(quit);
+    end_signals_crash(crash);
     struct sigaction sa {};
-    sigemptyset(&sa.sa_mask);
-    for (int s : QUIT_SIGNALS) sigaddset(&sa.sa_mask, s);
+    sa.sa_mask = quit;
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_quit_signal;
-    for (int s : QUIT_SIGNALS) sigaction(s, &sa, nullptr);
-    struct sigaction crash {};
-    sigemptyset(&crash.sa_mask);
-    crash.sa_flags = SA_SIGINFO;
-    crash.sa_sigaction = on_crash;
-    for (int s : CRASH_SIGNALS) sigaction(s, &crash, &g_crash_old[s]);
+    struct sigaction crash_sa {};
+    sigemptyset(&crash_sa.sa_mask);
+    crash_sa.sa_flags = SA_SIGINFO;
+    crash_sa.sa_sigaction = on_crash;
+    for (int s = 1; s < NSIG; ++s) {
+        if (sigismember(&quit, s) == 1) sigaction(s, &sa, nullptr);
+        else if (sigismember(&crash, s) == 1) sigaction(s, &crash_sa, &g_crash_old[s]);
+    }
+    // A write past the file-size limit fails (EFBIG) and takes the way of a
+    // full disk, instead of ending frakt in the middle of it.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, nullptr);
     // A parent may have left them blocked; frakt's own ending needs them.
-    sigset_t quit;
-    sigemptyset(&quit);
-    for (int s : QUIT_SIGNALS) sigaddset(&quit, s);
     sigprocmask(SIG_UNBLOCK, &quit, nullptr);
+}
+
+// Once the program has ended, frakt ends as it did. The terminal is given
+// back in its line mode before frakt is gone (and frakt may still wait for
+// the second of the shell's jobs): a Ctrl+C, Ctrl+\ or Ctrl+Z typed then, or
+// a quit signal sent then, waits blocked and goes with the exit. A signal that
+// had already asked for the end still ends frakt (end_by_signal).
+void hold_signals_to_the_end() {
+    sigset_t hold;
+    end_signals_quit(hold);
+    sigaddset(&hold, SIGTSTP);
+    sigprocmask(SIG_BLOCK, &hold, nullptr);
+}
+
+// The program, with the signals held from its end on, whichever way it
+// ends (a return, pc_exit, an exception).
+void run_program() {
+    struct HoldAtEnd {
+        ~HoldAtEnd() { hold_signals_to_the_end(); }
+    } hold;
+    app_main();
 }
 
 // After a quit signal, frakt ends as that signal's default action would, so
@@ -167,6 +199,12 @@ int main(int argc, char** argv) {
     if (!parse_frontend(frontend_name, choice))
         return fail(std::string("FRAKT_FRONTEND=") + frontend_name +
                     ": unknown front end (use terminal, window or headless)");
+    // The language of every text on the PC's screen; LANG is not followed,
+    // German is frakt's own.
+    const char* lang_name = std::getenv("FRAKT_LANG");
+    const int lang = lang_parse(lang_name);
+    if (lang < 0) return fail(std::string("FRAKT_LANG=") + lang_name + ": unknown language (use de or en)");
+    lang_set(lang);
     const char* script_env = std::getenv("FRAKT_SCRIPT");
     std::string script = script_env ? script_env : "";
     if (!script.empty() && choice != Choice::Headless)
@@ -185,7 +223,7 @@ int main(int argc, char** argv) {
 
     // The front end gives the terminal or window back on every way out.
     std::string crash;
-    int status = frontend_run(*frontend, app_main, crash);
+    int status = frontend_run(*frontend, run_program, crash);
     if (!crash.empty()) std::fprintf(stderr, "frakt: internal error: %s\n", crash.c_str());
     if (const int sig = pc_quit_signal()) end_by_signal(sig);
     return status;

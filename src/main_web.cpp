@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "frontend/frontend.h"
 #include "pc/host.h"
+#include "support/lang.h"
 
 extern "C" void frakt_web_fine_file_times();  // web_library.js
 
@@ -21,7 +22,8 @@ namespace {
 // The PC's environment: C: is the folder the page keeps in IndexedDB; the
 // command processor is named, as on a PC, but the browser can start no
 // program, so its start fails and the page says why. FRAKT_LANG comes from
-// the page, as it comes from the shell on the host.
+// the page, as it comes from the shell on the host, and reaches the PC's
+// environment too.
 const char* web_getenv(const char* name) {
     if (!std::strcmp(name, "FRAKT_DRIVE_C")) return "/c";
     if (!std::strcmp(name, "COMSPEC")) return "COMMAND.COM";
@@ -45,6 +47,15 @@ int main() {
         tell_page("frakt cannot start: " + error);
         return 2;
     }
+    // The language of every text on the PC's screen, as the page's switch
+    // chose it (the page sets only de or en).
+    const char* lang_name = std::getenv("FRAKT_LANG");
+    const int lang = lang_parse(lang_name);
+    if (lang < 0) {
+        tell_page(std::string("frakt cannot start: FRAKT_LANG=") + lang_name + ": unknown language (use de or en)");
+        return 2;
+    }
+    lang_set(lang);
     std::unique_ptr<FrontEnd> frontend = frontend_web_create();
     frontend->open(error);
     std::string crash;

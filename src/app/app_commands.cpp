@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/app_texts.h"
 #include "app/pic.h"
 #include "dialog/file_select.h"
 #include "dialog/msg.h"
@@ -66,7 +67,7 @@ bool is_plain_file(const char* name) {
 void app_cmd_load() {
     path_buffer[0] = 0;
     std::strcpy(name_buffer, "*.dat");
-    const auto r = dlg_file_select(path_buffer, name_buffer, " Grafikdatei laden ");
+    const auto r = dlg_file_select(path_buffer, name_buffer, app_texts().load_title);
     if (r != KEY_ENTER) return;
     mou_hide();
     pic_load(name_buffer);
@@ -86,7 +87,7 @@ void app_cmd_save() {
     // field is gone, so the cursor goes below the screen, as the main loop
     // parks it after every command, before the box appears on the desktop.
     scr_cursor_to(ERROR_BOX_CURSOR_COL, ERROR_BOX_CURSOR_ROW);
-    msg_box(2, MSG_ENTER, "Datei speichern", "Fehler beim Speichern der Datei ", nullptr);
+    msg_box(2, MSG_ENTER, app_texts().save_error_title, app_texts().save_error_line, nullptr);
 }
 
 void app_cmd_shell() { dlg_shell(); }

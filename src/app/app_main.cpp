@@ -1,13 +1,14 @@
-// The main loop: the menu's colours and tables, the empty desktop, one
-// command after the other until "Programm#ende ", and the way out.
+// The main loop: the menu's colours and the tables of the language chosen
+// (app_texts), the empty desktop, one command after the other until
+// "Programm#ende ", and the way out.
 #include "app/app.h"
 
+#include "app/app_texts.h"
 #include "app/gfx.h"
 #include "app/mandel.h"
 #include "input/mou.h"
 #include "menu/menu.h"
 #include "screen/scr.h"
-#include "base/cp437.h"
 
 namespace {
 
@@ -28,50 +29,13 @@ constexpr uint16_t MENU_COLOR_ROW[MC_COUNT] = {
 // The hardware cursor waits below the visible rows.
 constexpr int PARK_COL = 1, PARK_ROW = 26;
 
-// The menu keeps pointers into these and may write into the entry texts
-// (menu_rename_item), so the texts are writable arrays that live as long as
-// the program.
-auto text_file = CP437_ARRAY("#Datei ");
-auto text_edit = CP437_ARRAY("#Bearbeiten ");
-auto text_load = CP437_ARRAY("Datei #laden ");
-auto text_save = CP437_ARRAY("Datei #speichern ");
-auto text_file_separator = CP437_ARRAY("---");
-auto text_shell = CP437_ARRAY("#DOS-Kommandoebene ");
-auto text_quit = CP437_ARRAY("Programm#ende ");
-auto text_input = CP437_ARRAY("#Eingeben ");
-auto text_edit_separator = CP437_ARRAY("---");
-auto text_test = CP437_ARRAY("#Testen ");
-auto text_draw = CP437_ARRAY("#Zeichnen ");
-
-MenuItem bar_items[] = {
-    {text_file.data(), "Funktionen zur Dateibearbeitung"_cp},
-    {text_edit.data(), "Funktionen zum Erstellen von Mandelbrot-Grafiken"_cp},
-    {nullptr, nullptr},
-};
-
-MenuItem file_items[] = {
-    {text_load.data(), "Lädt eine Grafikdatei von Platte"_cp},
-    {text_save.data(), "Speichert eine Grafikdatei auf Platte"_cp},
-    {text_file_separator.data(), nullptr},
-    {text_shell.data(), "Kehrt vorübergehend zum DOS zurück"_cp},
-    {text_quit.data(), "Programm beenden"_cp},
-    {nullptr, nullptr},
-};
-
-MenuItem edit_items[] = {
-    {text_input.data(), "Eingabe der Koordinaten für die Mandelbrotmenge"_cp},
-    {text_edit_separator.data(), nullptr},
-    {text_test.data(), "Erstellt eine Testgrafik mit Blockgrafikzeichen"_cp},
-    {text_draw.data(), "Zeichnet die Mandelbrotmenge mit den eingegebenen Koordinaten"_cp},
-    {nullptr, nullptr},
-};
-
 void start_up() {
     for (int k = 0; k < MC_COUNT; ++k) menu_colors[0][k] = MENU_COLOR_ROW[k];
     mou_init();
-    menu_define_bar(bar_items);
-    menu_define_pad(file_items);
-    menu_define_pad(edit_items);
+    const AppTexts& texts = app_texts();
+    menu_define_bar(texts.bar);
+    menu_define_pad(texts.file_pad);
+    menu_define_pad(texts.edit_pad);
     scr_clear(app_desktop_attr());
     mou_show();
     scr_cursor_to(PARK_COL, PARK_ROW);

@@ -1,23 +1,26 @@
 #include "dialog/dlg_buttons.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr int LABEL_COLS[3] = {6, 25, 44};
-// Screen columns of the labels in a dialog window at column 10.
-constexpr int ENTER_FIRST = 17, ENTER_LAST = 33;
-constexpr int ESC_FIRST = 36, ESC_LAST = 52;
-constexpr int HELP_FIRST = 55, HELP_LAST = 68;
+constexpr KeyCode KEYS[3] = {KEY_ENTER, KEY_ESC, KEY_F1};
 
 }  // namespace
 
-void dlg_draw_buttons(Window* window, int line, const char* const labels[3]) {
-    for (int i = 0; i < 3; ++i) win_print(window, line, LABEL_COLS[i], labels[i]);
+void dlg_draw_buttons(const Window* window, int line, const char* const labels[3], DlgButtons* out) {
+    out->row = window->row + 1 + line;
+    for (int i = 0; i < 3; ++i) {
+        win_print(window, line, LABEL_COLS[i], labels[i]);
+        out->first[i] = window->col + 1 + LABEL_COLS[i];
+        out->last[i] = out->first[i] + static_cast<int>(std::strlen(labels[i])) - 1;
+    }
 }
 
-KeyCode dlg_button_at(int col, int row, int button_row) {
-    if (row != button_row) return 0;
-    if (col >= ENTER_FIRST && col <= ENTER_LAST) return KEY_ENTER;
-    if (col >= ESC_FIRST && col <= ESC_LAST) return KEY_ESC;
-    if (col >= HELP_FIRST && col <= HELP_LAST) return KEY_F1;
+KeyCode dlg_button_at(const DlgButtons* buttons, int col, int row) {
+    if (row != buttons->row) return 0;
+    for (int i = 0; i < 3; ++i)
+        if (col >= buttons->first[i] && col <= buttons->last[i]) return KEYS[i];
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "pc/pc.h"
 #include "base/cp437.h"
 #include "support/err.h"
+#include "support/lang.h"
 #include "support/path.h"
 #include "support/txt.h"
 #include "window/win.h"
@@ -61,6 +62,49 @@ const char* const FILE_SELECT_HELP[FILE_SELECT_HELP_COUNT + 1] = {
     nullptr,
 };
 
+const char* const FILE_SELECT_HELP_EN[FILE_SELECT_HELP_EN_COUNT + 1] = {
+    "",
+    " In this dialog box you can choose a file to load.",
+    "",
+    " Besides its buttons the dialog box has these parts:",
+    "",
+    " ■ Selection field: type a search mask (*.dat) or a"_cp,
+    "   file name, with drive and folder if you like.",
+    "",
+    " ■ Below the selection field stand the drive and the"_cp,
+    "   folder whose files are listed.",
+    "",
+    " ■ File list: the folders, such as [..] for the one"_cp,
+    "   above, and the files that match the mask, each in",
+    "   alphabetical order.",
+    "",
+    " These keys work at any time:",
+    "",
+    "     Esc      cancels the dialog",
+    "     Enter    takes the name shown: a file is chosen,",
+    "              a folder, a drive (a:) or a mask is",
+    "              listed",
+    "     F1       shows this help screen",
+    "",
+    " Choosing a file in the list:",
+    "",
+    "     ↑ ↓     move the bar by one entry"_cp,
+    "     Page↑↓  move the bar by one page"_cp,
+    "     Home    moves the bar to the first entry",
+    "     End     moves the bar to the last entry",
+    "     Enter   opens the folder or chooses the file",
+    "",
+    "     Typing a letter jumps to the first file that",
+    "     begins with it.",
+    "",
+    "     A click puts the bar on an entry, a quick",
+    "     second click on it chooses it.",
+    "",
+    " <TAB> switches between the selection field and the",
+    " list.",
+    nullptr,
+};
+
 namespace {
 
 // The selection field: row 6, columns 27..66, 40 of 80 characters; its
@@ -75,7 +119,19 @@ constexpr int BUTTON_ROW = FILE_DIALOG_ROW + 1 + BUTTON_LINE;  // 20
 // characters and its terminator.
 constexpr std::size_t PATH_CHARS = 80;
 
-const char* const HELP_TITLE = " Hilfe für <Datei laden> "_cp;
+struct Texts {
+    const char* buttons[3];
+    const char* files_label;  // right-aligned with "in:" below it
+    const char* in_label;
+    const char* help_title;
+    const char* const* help;
+};
+const LangTable<Texts> TEXTS = {
+    {{"< <─┘ = Eingabe >"_cp, "< ESC = Abbruch >", "< F1 = Hilfe >"}, "Dateien:", "in:",
+     " Hilfe für <Datei laden> "_cp, FILE_SELECT_HELP},
+    {{"< <─┘ = Enter >"_cp, "< ESC = Cancel >", "< F1 = Help >"}, "  Files:", "in:", " Help on <Load file> ",
+     FILE_SELECT_HELP_EN},
+};
 
 // Noted at opening for the module's operations.
 char* g_path = nullptr;
@@ -84,6 +140,7 @@ int g_start_drive = 0;
 char g_start_dir[96];
 bool g_mouse_shown = false;  // the mouse cursor was shown when the dialog opened
 bool g_pushed = false;       // the screen under the dialog was saved
+DlgButtons g_buttons;        // where the dialog's buttons stand
 
 // out <- the current directory's full path, a backslash unless it is a root
 // (3 characters, like C:\), and name; cut to a path buffer's 80 characters.
@@ -104,7 +161,7 @@ bool has_any(const char* s, const char* set) { return std::strpbrk(s, set) != nu
 // it was shown in the dialog, so that its arrows and buttons can be aimed at.
 void show_help(bool shown) {
     if (shown) mou_show();
-    help_show(HELP_TITLE, FILE_SELECT_HELP);
+    help_show(lang_pick(TEXTS).help_title, lang_pick(TEXTS).help);
     if (shown) mou_hide();
 }
 
@@ -159,7 +216,8 @@ KeyCode dlg_file_interact() {
     // bar's row within FILE_DOUBLE_CLICK_TICKS chooses the entry.
     bool clicked = false;
     uint32_t click_ticks = 0;
-    // A click on an entry puts the bar there and starts a double click.
+    // A press on an entry while the list has the focus puts the bar there
+    // and starts a double click.
     auto place_bar = [&](int row) {
         file_sel = static_cast<int16_t>(row - FILE_LIST_FIRST_ROW);
         dlg_file_draw_list();
@@ -189,10 +247,13 @@ KeyCode dlg_file_interact() {
             } else if (k == 0) {
                 // A release outside the field.
                 const int col = last_event.col, row = last_event.row;
-                const KeyCode button = dlg_button_at(col, row, BUTTON_ROW);
+                const KeyCode button = dlg_button_at(&g_buttons, col, row);
                 if (button == KEY_ENTER) {
                     // The button does what the key does: the field's text
-                    // is what the user confirms.
+                    // is what the user confirms. Without it the old path
+                    // would be applied and the text taken for a file name,
+                    // so a drive, ".." or a folder typed there would be
+                    // loaded as a picture.
                     result = confirm_field();
                 } else if (button == KEY_ESC) {
                     result = KEY_ESC;
@@ -207,8 +268,12 @@ KeyCode dlg_file_interact() {
                     dlg_file_toggle_focus();
                     move_bar(-1);
                 } else if (on_entry(col, row)) {
+                    // The focus moves to the list with the bar there; this
+                    // click (a release, through the editor) starts no double
+                    // click: that takes two presses in the list.
                     dlg_file_toggle_focus();
-                    place_bar(row);
+                    file_sel = static_cast<int16_t>(row - FILE_LIST_FIRST_ROW);
+                    dlg_file_draw_list();
                 }
             }
             if (shown) mou_show();
@@ -268,7 +333,7 @@ KeyCode dlg_file_interact() {
         } else if (kind == EVT_LEFT_DOWN) {
             const int col = last_event.col, row = last_event.row;
             if (row == BUTTON_ROW) {
-                const KeyCode button = dlg_button_at(col, row, BUTTON_ROW);
+                const KeyCode button = dlg_button_at(&g_buttons, col, row);
                 if (button == KEY_ENTER && file_count > 0) result = KEY_ENTER;
                 if (button == KEY_ESC) result = KEY_ESC;
                 if (button == KEY_F1) show_help(shown);
@@ -318,10 +383,10 @@ KeyCode dlg_file_select(char* path, char* mask, const char* title) {
     win_hline(&file_dialog_window, BUTTON_LINE);
     win_draw(&file_list_window);
 
-    static const char* const BUTTON_LABELS[3] = {"< <─┘ = Eingabe >"_cp, "< ESC = Abbruch >", "< F1 = Hilfe >"};
-    dlg_draw_buttons(&file_dialog_window, BUTTON_LINE, BUTTON_LABELS);
-    win_print(&file_dialog_window, 2, 3, "Dateien:");
-    win_print(&file_dialog_window, 4, 8, "in:");
+    const Texts& texts = lang_pick(TEXTS);
+    dlg_draw_buttons(&file_dialog_window, BUTTON_LINE, texts.buttons, &g_buttons);
+    win_print(&file_dialog_window, 2, 3, texts.files_label);
+    win_print(&file_dialog_window, 4, 8, texts.in_label);
     win_print(&file_dialog_window, 2, 15, "[                                        ]");
 
     // A mask that DOS could take for a drive or a device is not searched
@@ -345,7 +410,8 @@ KeyCode dlg_file_select(char* path, char* mask, const char* title) {
                     dlg_file_read_dir(mask);
                 } else if (dir_change(mask)) {
                     // A plain name that names a subdirectory: entered, like
-                    // a directory chosen in the list.
+                    // a directory chosen in the list; taken for a file name,
+                    // the folder would be loaded as a picture.
                     mask[0] = 0;
                     dlg_file_read_dir(mask);
                 } else {

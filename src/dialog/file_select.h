@@ -24,9 +24,11 @@ extern const KeyCode FILE_SELECT_KEYS[6];
 inline constexpr char FILE_SELECT_ACCEPT[] = "qwertzuioplkjhgfdsa*?yxcvbnm.:QWERTZUIOPLKJHGFDSAYXCVBNM\\";
 // A caller's mask holding one of these is replaced by "*.*" at opening.
 inline constexpr char FILE_MASK_BAD_CHARS[] = "{[]}|;:+/<>\"=";
-// The help text, 36 lines, ended by a null pointer.
+// The help text, 36 lines, ended by a null pointer; and in English.
 inline constexpr int FILE_SELECT_HELP_COUNT = 36;
 extern const char* const FILE_SELECT_HELP[FILE_SELECT_HELP_COUNT + 1];
+inline constexpr int FILE_SELECT_HELP_EN_COUNT = 39;
+extern const char* const FILE_SELECT_HELP_EN[FILE_SELECT_HELP_EN_COUNT + 1];
 // Rows the Page keys move the bar.
 inline constexpr int FILE_PAGE_STEP = 6;
 // Clicks on the same entry less than this many clock ticks apart choose it.
@@ -38,7 +40,8 @@ inline constexpr uint32_t FILE_DOUBLE_CLICK_TICKS = 8;
 // path holds its full path (e.g. "C:\BILDER\apfel.dat") and mask its name,
 // and its drive and directory are current. Returns 27 when the user
 // cancelled: the drive and directory of the opening are current again. The
-// screen under the dialog is restored either way.
+// screen under the dialog is restored either way. The title is the caller's,
+// the dialog's other texts those of the language chosen (lang_set).
 KeyCode dlg_file_select(char* path, char* mask, const char* title);
 
 // The dialog's own steps (used by dlg_file_select; open only while it runs).

@@ -7,6 +7,7 @@
 #include "input/evt.h"
 #include "input/mou.h"
 #include "base/cp437.h"
+#include "support/lang.h"
 #include "support/txt.h"
 #include "window/win.h"
 
@@ -16,6 +17,14 @@ const char* const MSG_BUTTON_LABELS[MSG_BUTTON_COUNT] = {
     "< F1 = HILFE >"_cp,
     "< J = JA >"_cp,
     "< N = NEIN >"_cp,
+};
+
+const char* const MSG_BUTTON_LABELS_EN[MSG_BUTTON_COUNT] = {
+    "< <─┘ = ENTER >"_cp,
+    "< ESC = CANCEL >"_cp,
+    "< F1 = HELP >"_cp,
+    "< Y = YES >"_cp,
+    "< N = NO >"_cp,
 };
 
 ColorScheme<3> msg_colors = {
@@ -47,11 +56,24 @@ const char* cut(const char* s, int n, char* buf) {
     return buf;
 }
 
+// The labels and the letters that answer yes and no (as txt_lowcase_char
+// gives them), per language.
+struct Buttons {
+    const char* const* labels;
+    int yes, no;
+};
+const LangTable<Buttons> BUTTONS = {
+    {MSG_BUTTON_LABELS, 'j', 'n'},
+    {MSG_BUTTON_LABELS_EN, 'y', 'n'},
+};
+
 struct ButtonSpan {
     int first = -1, last = -2;  // screen columns; empty while not shown
 };
 
 }  // namespace
+
+const char* const* msg_button_labels() { return lang_pick(BUTTONS).labels; }
 
 void msg_put_text(const Window* w, int rel_row, int rel_col, const char* text, int attr) {
     const bool shown = mou_hide() == 1;
@@ -65,6 +87,7 @@ int16_t msg_box(int kind, int buttons, const char* title, const char* first, ...
     buttons &= 0x1F;
     if (buttons == 0) buttons = MSG_ENTER;
     if (!title) title = "";
+    const Buttons& texts = lang_pick(BUTTONS);
 
     // The lines, as far as they fit.
     const char* lines[MAX_LINES];
@@ -96,7 +119,7 @@ int16_t msg_box(int kind, int buttons, const char* title, const char* first, ...
     int b = 1;
     for (int i = 0; i < MSG_BUTTON_COUNT; ++i) {
         if (!(buttons & (1 << i))) continue;
-        const int need = static_cast<int>(std::strlen(MSG_BUTTON_LABELS[i])) + 2;
+        const int need = static_cast<int>(std::strlen(texts.labels[i])) + 2;
         if (b + need > MAX_WIDTH) break;
         visible[i] = true;
         b += need;
@@ -131,8 +154,8 @@ int16_t msg_box(int kind, int buttons, const char* title, const char* first, ...
     ButtonSpan spans[MSG_BUTTON_COUNT];
     for (int i = 0; i < MSG_BUTTON_COUNT; ++i) {
         if (!visible[i]) continue;
-        const int len = static_cast<int>(std::strlen(MSG_BUTTON_LABELS[i]));
-        msg_put_text(&box, height - 2, width - b + 1, MSG_BUTTON_LABELS[i], button_attr);
+        const int len = static_cast<int>(std::strlen(texts.labels[i]));
+        msg_put_text(&box, height - 2, width - b + 1, texts.labels[i], button_attr);
         spans[i].first = x + width - b + 2;
         spans[i].last = spans[i].first + len - 1;
         b -= len + 2;
@@ -159,9 +182,9 @@ int16_t msg_box(int kind, int buttons, const char* title, const char* first, ...
                 result = MSG_RESULT_ENTER;
             else if (k == KEY_CODE_ESC && (buttons & MSG_ESC))
                 result = MSG_RESULT_ESC;
-            else if (k == 'j' && yes_no)
+            else if (k == texts.yes && yes_no)
                 result = MSG_RESULT_YES;
-            else if (k == 'n' && yes_no)
+            else if (k == texts.no && yes_no)
                 result = MSG_RESULT_NO;
             else if (k == KEY_CODE_F1 && (buttons & MSG_HELP))
                 result = MSG_RESULT_HELP;

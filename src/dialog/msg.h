@@ -10,13 +10,14 @@
 
 struct Window;
 
-// Button bits of msg_box (bits 5-7 of the set are ignored).
+// Button bits of msg_box (bits 5-7 of the set are ignored), with their
+// German and English labels and keys.
 enum : uint8_t {
-    MSG_ENTER = 0x01,  // "< <─┘ = EINGABE >", Enter
-    MSG_ESC = 0x02,    // "< ESC = ABBRUCH >", Esc
-    MSG_HELP = 0x04,   // "< F1 = HILFE >", F1
-    MSG_YES = 0x08,    // "< J = JA >", J or j
-    MSG_NO = 0x10,     // "< N = NEIN >", N or n
+    MSG_ENTER = 0x01,  // "< <─┘ = EINGABE >", "< <─┘ = ENTER >"; Enter
+    MSG_ESC = 0x02,    // "< ESC = ABBRUCH >", "< ESC = CANCEL >"; Esc
+    MSG_HELP = 0x04,   // "< F1 = HILFE >", "< F1 = HELP >"; F1
+    MSG_YES = 0x08,    // "< J = JA >", "< Y = YES >"; J or j, Y or y
+    MSG_NO = 0x10,     // "< N = NEIN >", "< N = NO >"; N or n
 };
 
 // The result of each button: its position in the table, from 1.
@@ -29,8 +30,11 @@ enum : int16_t {
 };
 
 inline constexpr int MSG_BUTTON_COUNT = 5;
-// The labels, in the order of the bits.
+// The labels, in the order of the bits: German and English.
 extern const char* const MSG_BUTTON_LABELS[MSG_BUTTON_COUNT];
+extern const char* const MSG_BUTTON_LABELS_EN[MSG_BUTTON_COUNT];
+// The labels in the language chosen (lang_set), in the order of the bits.
+const char* const* msg_button_labels();
 
 // The message box's ColorScheme: the fill of kind 1, the fill of kind 2, the
 // buttons of kinds 1 and 2.
@@ -48,8 +52,11 @@ extern ColorScheme<3> msg_colors;
 //     msg_box(2, MSG_ENTER, "Datei speichern", "Fehler beim Speichern der Datei ", nullptr);
 //
 // Returns the result of the chosen button (MSG_RESULT_...). Enter, Esc and F1
-// count when their button is given, J and N when either of MSG_YES and
-// MSG_NO is; a left click counts on a shown button's label.
+// count when their button is given, the letters of yes and no (J and N in
+// German, Y and N in English) when either of MSG_YES and MSG_NO is; a left
+// click counts on a shown button's label, from its first character to its
+// last. The labels are those of the language chosen; the title and the lines
+// are the caller's.
 //
 // The box always stays on the screen: lines are cut at 76 characters, at most
 // 13 lines are shown, a title longer than the bar is cut, and buttons that do

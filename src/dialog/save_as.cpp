@@ -8,6 +8,7 @@
 #include "input/evt.h"
 #include "input/mou.h"
 #include "base/cp437.h"
+#include "support/lang.h"
 #include "window/win.h"
 
 const KeyCode SAVE_AS_KEYS[6] = {KEY_ENTER, KEY_ESC, KEY_F1, KEY_TAB, KEY_SHIFT_TAB, 0};
@@ -37,17 +38,56 @@ const char* const SAVE_AS_HELP[SAVE_AS_HELP_COUNT + 1] = {
     nullptr,
 };
 
+const char* const SAVE_AS_HELP_EN[SAVE_AS_HELP_EN_COUNT + 1] = {
+    "",
+    " In this dialog box you can enter a new name to save",
+    " a file under.",
+    "",
+    " These keys work at any time:",
+    "",
+    "     Esc      cancels the dialog",
+    "     Enter    takes the name shown and closes the",
+    "              dialog",
+    "     F1       shows this help screen",
+    "",
+    " The name is edited as usual:",
+    "",
+    " ■ DEL       deletes the character under the cursor"_cp,
+    " ■ BACKSPACE deletes the character left of the cursor"_cp,
+    " ■ INS       switches insert mode on and off"_cp,
+    " ■ CTRL-Y    empties the field"_cp,
+    " ■ CTRL-U    undoes all changes"_cp,
+    " ■ HOME      jumps to the start of the name"_cp,
+    " ■ END       jumps to the end of the name"_cp,
+    " ■ CTRL-LEFT and CTRL-RIGHT move by words"_cp,
+    "",
+    " A name takes letters and . : \\ * ? only. The buttons",
+    " answer to a click of the mouse as well.",
+    "",
+    nullptr,
+};
+
 namespace {
 
+struct Texts {
+    const char* title;
+    const char* label;
+    const char* help_title;
+    const char* const* help;
+};
+const LangTable<Texts> TEXTS = {
+    {" Datei speichern unter... ", "Dateiname:", " Hilfe für <Datei speichern> "_cp, SAVE_AS_HELP},
+    {" Save file as... ", "File name:", " Help on <Save file> ", SAVE_AS_HELP_EN},
+};
+
 constexpr int WIN_COL = 10, WIN_ROW = 8, WIN_WIDTH = 60, WIN_HEIGHT = 10;
-constexpr int BUTTON_LINE = 8;  // relative row of the buttons, the divider's line
-constexpr int BUTTON_ROW = WIN_ROW + 1 + BUTTON_LINE;  // 17
+constexpr int BUTTON_LINE = 8;  // relative row of the buttons (17), the divider's line
 constexpr int FIELD_COL = 27, FIELD_ROW = 11, FIELD_LENGTH = 80, FIELD_WIDTH = 40;
 
 void show_help(Window* w) {
     win_cursor_off(w);
     mou_show();
-    help_show(" Hilfe für <Datei speichern> "_cp, SAVE_AS_HELP);
+    help_show(lang_pick(TEXTS).help_title, lang_pick(TEXTS).help);
     mou_hide();
     win_cursor_on(w);
 }
@@ -55,16 +95,18 @@ void show_help(Window* w) {
 }  // namespace
 
 KeyCode dlg_save_as(char* name) {
+    const Texts& texts = lang_pick(TEXTS);
     const bool shown = mou_hide() == 1;
     Window w;
-    win_define(&w, WIN_COL, WIN_ROW, WIN_WIDTH, WIN_HEIGHT, " Datei speichern unter... ");
+    win_define(&w, WIN_COL, WIN_ROW, WIN_WIDTH, WIN_HEIGHT, texts.title);
     win_set_shadow(&w, 1);
     const bool pushed = win_push(&w) == 1;
     win_draw(&w);
     win_clear(&w);
     win_hline(&w, BUTTON_LINE);
-    dlg_draw_buttons(&w, BUTTON_LINE, MSG_BUTTON_LABELS);
-    win_print(&w, 2, 3, "Dateiname:");
+    DlgButtons buttons;
+    dlg_draw_buttons(&w, BUTTON_LINE, msg_button_labels(), &buttons);
+    win_print(&w, 2, 3, texts.label);
     win_print(&w, 2, 15, "[                                        ]");
 
     for (;;) {
@@ -80,7 +122,7 @@ KeyCode dlg_save_as(char* name) {
             // resting on a button. Without a mouse there is no pointer: Tab
             // only starts the editor again.
             const bool pointer = r == 0 || mou_present;
-            r = pointer ? dlg_button_at(last_event.col, last_event.row, BUTTON_ROW) : 0;
+            r = pointer ? dlg_button_at(&buttons, last_event.col, last_event.row) : 0;
         }
         if (r == KEY_ENTER || r == KEY_ESC) {
             if (pushed) win_pop(&w);

@@ -7,6 +7,26 @@
 #include "screen/scr.h"
 #include "base/cp437.h"
 #include "support/err.h"
+#include "support/lang.h"
+
+namespace {
+
+// The confirmation box. The English lines keep the German box's size: the
+// longest is as long as the longest German one.
+struct Texts {
+    const char* title;
+    const char* lines[3];
+};
+const LangTable<Texts> TEXTS = {
+    {" DOS-Shell aktivieren ",
+     {" Sie können die DOS-Shell aktivieren, ohne das "_cp, " Programm zu verlassen. Um in das Programm zu- ",
+      " rückzukehren, geben Sie EXIT ein. "_cp}},
+    {" Start the DOS shell ",
+     {" You can start the DOS shell without leaving   ", " the program. To come back to the program, ",
+      " type EXIT. "}},
+};
+
+}  // namespace
 
 int16_t dlg_shell() {
     auto* screen = static_cast<uint8_t*>(pc_malloc(SHELL_SCREEN_BYTES));
@@ -24,10 +44,9 @@ int16_t dlg_shell() {
     scr_cursor_get_shape(&shape_start, &shape_end);
 
     int16_t result = 1;
-    const int16_t answer = msg_box(0, MSG_ENTER | MSG_ESC, " DOS-Shell aktivieren ",
-                                   " Sie können die DOS-Shell aktivieren, ohne das "_cp,
-                                   " Programm zu verlassen. Um in das Programm zu- ",
-                                   " rückzukehren, geben Sie EXIT ein. "_cp, nullptr);
+    const Texts& texts = lang_pick(TEXTS);
+    const int16_t answer =
+        msg_box(0, MSG_ENTER | MSG_ESC, texts.title, texts.lines[0], texts.lines[1], texts.lines[2], nullptr);
     if (answer == MSG_RESULT_ENTER) {
         // The prompt gets a visible underline cursor.
         if (scr_mono)

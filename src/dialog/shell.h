@@ -1,7 +1,7 @@
 // The command shell: after a confirmation box, a second, interactive command
 // processor (COMSPEC) runs on the text screen until the user types EXIT; then
 // the whole screen, the hardware cursor's shape and the mouse driver's state
-// come back as they were.
+// come back as they were. The box speaks the language chosen (lang_set).
 #pragma once
 
 #include <cstdint>

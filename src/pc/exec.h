@@ -55,25 +55,37 @@ struct PcShellResult {
 // Runs `path` with argv and envp (each "NAME=value") in a new session on an
 // 80 × 25 pseudo-terminal whose screen is the PC's text screen, in the host
 // folder `cwd` (empty: frakt's own), until the process ends. Keys come from
-// the PC's input queue. Leaves no descriptor or child behind, and restores
-// the handling of SIGCHLD and SIGPIPE.
+// the PC's input queue. The program starts with every signal at its default
+// and none blocked, whatever frakt ignores or blocks. Leaves no descriptor
+// behind, and restores the handling of SIGCHLD and SIGPIPE; the shell itself
+// is reaped when nothing of its session is left (pc_session_shell_ended).
 PcShellResult pc_shell_run(const std::string& path, const std::vector<std::string>& argv,
                            const std::vector<std::string>& envp, const std::string& cwd);
 
 // ------------------------------------------------ the shell's session
 // Nothing started from the shell outlives it (exec_session.cpp). The shell is
-// the leader of a session of its own, whose id is its pid.
+// the leader of a session of its own, whose id is its pid; only processes of
+// that session are ever signalled, and the shell is kept unreaped until the
+// last of them is killed, so that no one else's session can take that id.
 // The shell has started: a crash or a signal that ends frakt at once takes
 // its session along.
 void pc_session_begin(pid_t sid);
-// The shell has ended, or is being stopped: every process of its session gets
-// SIGHUP now (and SIGCONT, so that a stopped job sees it), and SIGKILL when
-// it is still there a second later, while the program goes on.
+// The shell is being stopped while it runs: every process of its session
+// gets SIGHUP now (and SIGCONT, so that a stopped job sees it), and SIGKILL
+// when it is still there a second later.
 void pc_session_hang_up(pid_t sid);
+// The shell has ended and is not reaped yet (its status was taken with
+// WNOWAIT): the rest of its session is hung up as above, unless that was
+// done already, and the session's table reaps the shell, at once when nobody
+// is left, else once the second is over and the kill done. The kill is done
+// at the program's next wait or poll when it is due (the PC's wait timer),
+// while the program goes on.
+void pc_session_shell_ended(pid_t sid);
 // When the second of a hung-up session is over (steady clock, ms); 0 when
 // the session is done with (nobody was left).
 int64_t pc_session_due_ms(pid_t sid);
-// Kills every process of the session now.
+// Kills every process of the session now (the shell, if it still runs, is
+// the caller's to reap).
 void pc_session_kill(pid_t sid);
 // Waits for the hung-up sessions (at most until their second is over) and
 // kills what is still there; pc_shutdown calls it.

@@ -57,8 +57,12 @@ struct Run {
     int err_read = -1, err_write = -1;
     int pidfd = -1;
     pid_t pid = -1;
-    bool reaped = false;
-    int status = 0;
+    // The program has ended and its status is taken. It is reaped (the
+    // start failed) or handed to its session's table, which reaps it when
+    // nothing of the session is left.
+    bool ended = false;
+    int exit_code = 0;
+    bool signalled = false;
     struct sigaction old_chld {}, old_pipe {};
     bool signals_saved = false;
     ShellTerm* term = nullptr;
@@ -66,30 +70,46 @@ struct Run {
     uint16_t cursor_shape = 0, cursor_pos = 0;
     bool cursor_saved = false;
 
+    // Whether the program has ended; its status is taken, and it is left
+    // unreaped (its pid, the session's id, stays taken).
+    bool look_ended() {
+        siginfo_t info {};
+        if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+            if (errno == EINTR) return false;
+            ended = true;  // reaped by someone else: nothing to wait for
+            return true;
+        }
+        if (info.si_pid != pid) return false;
+        ended = true;
+        signalled = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+        exit_code = signalled ? 128 + info.si_status : info.si_status & 0xFF;
+        return true;
+    }
+
     // Ends a program that is still running: hangs up its whole session (the
-    // jobs started from it included), then kills what has not gone when the
-    // second is over. A program that could not be run is reaped already;
-    // every other one leads the session begun for it.
+    // jobs started from it included), and kills it with what has not gone
+    // when the second is over. A program that could not be run is reaped
+    // already; every other one leads the session begun for it.
     void stop() {
-        if (pid <= 0 || reaped) return;
+        if (pid <= 0 || ended) return;
         pc_session_hang_up(pid);
         close_fd(master);
         const int64_t due = pc_session_due_ms(pid);
-        while (!reaped) {
-            pid_t w = ::waitpid(pid, &status, WNOHANG);
-            if (w == pid || (w < 0 && errno != EINTR)) {
-                reaped = true;
-                break;
-            }
+        while (!look_ended()) {
             if (due == 0 || int64_t(steady_ms()) >= due) break;
             ::usleep(10000);
         }
-        if (!reaped) {
-            pc_session_kill(pid);
-            ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-            reaped = true;
+        if (ended) {
+            pc_session_shell_ended(pid);
+            return;
         }
+        pc_session_kill(pid);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+        ended = true;
+        signalled = WIFSIGNALED(status);
+        exit_code = signalled ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
     }
 
     ~Run() {
@@ -159,10 +179,11 @@ bool open_pty(Run& run, int& error) {
 #ifdef SYS_close_range
     ::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
 #endif
+    // Every signal at its default: an ignored one would stay ignored across
+    // the exec (frakt ignores SIGXFSZ, a parent may have ignored others).
     struct sigaction dfl {};
     dfl.sa_handler = SIG_DFL;
-    for (int sig : {SIGCHLD, SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU})
-        ::sigaction(sig, &dfl, nullptr);
+    for (int sig = 1; sig < NSIG; ++sig) ::sigaction(sig, &dfl, nullptr);
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -255,8 +276,9 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
     close_fd(run.err_read);
     if (got > 0) {
         // The program could not be run: the child has ended with 127.
-        while (::waitpid(run.pid, &run.status, 0) < 0 && errno == EINTR) {}
-        run.reaped = true;
+        int status;
+        while (::waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {}
+        run.ended = true;
         result.error = exec_error ? exec_error : ENOEXEC;
         return result;
     }
@@ -291,11 +313,9 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
             write_pending(run.term, run.master);  // answers to the program's queries
         }
 
-        pid_t w = ::waitpid(run.pid, &run.status, WNOHANG);
-        if (w == run.pid) {
-            run.reaped = true;
+        if (run.look_ended()) {
             // What it started goes with it.
-            pc_session_hang_up(run.pid);
+            pc_session_shell_ended(run.pid);
             if (!hung_up) read_output(run.term, run.master, got_output);  // its last words
             shell_term_show(run.term);
             pc_present_if_due();
@@ -321,11 +341,7 @@ PcShellResult pc_shell_run(const std::string& path, const std::vector<std::strin
         pc_wait_host(timeout, fds, nfds, revents);
     }
 
-    if (WIFEXITED(run.status)) {
-        result.exit_code = WEXITSTATUS(run.status);
-    } else if (WIFSIGNALED(run.status)) {
-        result.exit_code = 128 + WTERMSIG(run.status);
-        result.signalled = true;
-    }
+    result.exit_code = run.exit_code;
+    result.signalled = run.signalled;
     return result;
 }

@@ -5,27 +5,36 @@
 // and, if still there a second later, killed; a process that started a
 // session of its own is not in the shell's any more and is left alone.
 //
+// Only processes frakt started are ever signalled. A session id is a pid, and
+// a pid is free to be used again once its process has been reaped: so the
+// shell, once ended, is kept unreaped (a zombie holds its pid) until the last
+// kill of its session is done, and no other process can lead a session of
+// that number meanwhile. A member found in /proc may end and its pid be used
+// again between the scan and the signal: each is opened as a pidfd, looked
+// at again through /proc, and signalled through the pidfd, which cannot
+// reach another process.
+//
 // The sessions are kept in a fixed table of atomics and found in /proc with
 // plain system calls, so that a signal handler (a crash, a second quit
-// signal) can do the same as the normal way out. The second-later kill is done
-// by a small thread while the program goes on, so that leaving the shell does
+// signal) can do the same as the normal way out. The second-later kill needs
+// no thread: it is the PC's wait timer (pc_wait_timer_set), done at the
+// program's next wait or poll when it is due, so that leaving the shell does
 // not freeze the screen; pc_shutdown waits for what is still due.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "pc/exec.h"
 #include "pc/host.h"
+#include "pc/internal.h"
 
 namespace {
 
@@ -41,24 +50,20 @@ constexpr int kSlots = 32;
 struct Slot {
     std::atomic<pid_t> sid{0};          // 0: free
     std::atomic<uint64_t> start{0};     // the leader's start time (clock ticks since boot)
-    std::atomic<int64_t> due_ms{0};     // 0: the shell still runs; else when the kill is due
+    std::atomic<int64_t> due_ms{0};     // 0: not hung up yet; else when the kill is due
+    std::atomic<bool> held{false};      // the shell has ended and is kept unreaped for it
 };
-static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free);
+static_assert(std::atomic<int64_t>::is_always_lock_free && std::atomic<pid_t>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
 
 Slot g_slots[kSlots];
 
-// The reaper thread and the table's writers meet here; a signal handler only
-// reads the table. Never destroyed, so that an exit with the thread still
-// waiting is safe.
-struct Reaper {
-    std::mutex mu;
-    std::condition_variable cv;
-    std::thread thread;
-    bool stop = false;
-};
-Reaper& reaper() {
-    static Reaper* r = new Reaper;
-    return *r;
+// The table's writers (the program's thread, and pc_shutdown after it) meet
+// here; a signal handler only reads the table and frees slots. Never
+// destroyed, so that an exit while it is held is safe.
+std::mutex& table_mutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 
 int64_t now_ms() {
@@ -141,10 +146,56 @@ bool pid_from_name(const char* name, pid_t& pid) {
     return true;
 }
 
+bool alive_in(const ProcStat& st, pid_t sid) { return st.session == sid && st.state != 'Z' && st.state != 'X'; }
+
+int pidfd_open(pid_t pid) {
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int pidfd_signal(int pidfd, int sig) {
+#ifdef SYS_pidfd_send_signal
+    return int(::syscall(SYS_pidfd_send_signal, pidfd, sig, nullptr, 0));
+#else
+    (void)pidfd;
+    (void)sig;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Signals one process the scan found in the session (st as read then). The
+// process is held by a pidfd before it is looked at again: if the stat read
+// then is still the member's, the pidfd is that member, or a process that has
+// ended since, which a signal cannot harm. A kernel without pidfds (before
+// Linux 5.3) gets the signal by pid after the second look.
+void signal_member(int proc_fd, const char* name, pid_t pid, pid_t sid, const ProcStat& seen, int sig,
+                   bool cont) {
+    const int pidfd = pidfd_open(pid);
+    if (pidfd < 0 && errno != ENOSYS) return;  // gone already
+    ProcStat now;
+    if (read_stat(proc_fd, name, now) && alive_in(now, sid) && now.start == seen.start) {
+        if (pidfd >= 0) {
+            pidfd_signal(pidfd, sig);
+            if (cont) pidfd_signal(pidfd, SIGCONT);
+        } else {
+            ::kill(pid, sig);
+            if (cont) ::kill(pid, SIGCONT);
+        }
+    }
+    if (pidfd >= 0) ::close(pidfd);
+}
+
 // Sends sig (and then SIGCONT, so that a stopped job sees it, when cont) to
 // every live process of the session; returns how many there were. A process
 // with the session's number as its pid but another start time means the
-// number has been used again by another session: then nothing is ours.
+// number has been used again by another session (the shell was reaped by
+// someone else): then nothing is ours.
 int signal_session(pid_t sid, uint64_t leader_start, int sig, bool cont) {
     int proc_fd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (proc_fd < 0) return 0;
@@ -174,12 +225,9 @@ int signal_session(pid_t sid, uint64_t leader_start, int sig, bool cont) {
                 foreign = true;
                 break;
             }
-            if (st.state == 'Z' || st.state == 'X') continue;  // dead already
+            if (!alive_in(st, sid)) continue;  // dead already
             ++found;
-            if (sig != 0) {
-                ::kill(pid, sig);
-                if (cont) ::kill(pid, SIGCONT);
-            }
+            if (sig != 0) signal_member(proc_fd, d->name, pid, sid, st, sig, cont);
         }
         if (foreign) break;
     }
@@ -221,39 +269,48 @@ Slot* find_slot(pid_t sid) {
     return nullptr;
 }
 
+// Done with the session: the shell, if it was kept for it, is reaped (its
+// pid is free from now on) and the slot given back.
 void free_slot(Slot& s) {
+    const pid_t sid = s.sid.load();
+    if (s.held.exchange(false)) {
+        int status;
+        while (::waitpid(sid, &status, 0) < 0 && errno == EINTR) {}
+    }
     s.due_ms.store(0);
     s.start.store(0);
     s.sid.store(0);
 }
 
-// The thread that kills what a hang-up left, when it is due.
-void reaper_main() {
-    Reaper& r = reaper();
-    std::unique_lock<std::mutex> lock(r.mu);
-    while (!r.stop) {
-        int64_t next = 0;
-        for (Slot& s : g_slots) {
-            const int64_t due = s.due_ms.load();
-            if (s.sid.load() != 0 && due != 0 && (next == 0 || due < next)) next = due;
-        }
-        const int64_t now = now_ms();
-        if (next == 0) {
-            r.cv.wait(lock);
-            continue;
-        }
-        if (now < next) {
-            r.cv.wait_for(lock, std::chrono::milliseconds(next - now));
-            continue;
-        }
-        for (Slot& s : g_slots) {
-            const pid_t sid = s.sid.load();
-            const int64_t due = s.due_ms.load();
-            if (sid == 0 || due == 0 || due > now) continue;
-            kill_all(sid, s.start.load());
-            free_slot(s);
-        }
+void fire_due();
+
+// Sets the PC's wait timer to the earliest kill still due.
+void update_timer() {
+    int64_t next = 0;
+    for (Slot& s : g_slots) {
+        const int64_t due = s.due_ms.load();
+        if (s.sid.load() != 0 && due != 0 && (next == 0 || due < next)) next = due;
     }
+    pc_wait_timer_set(next, next ? fire_due : nullptr);
+}
+
+// Kills what is due; the table mutex held.
+void kill_due_locked() {
+    const int64_t now = now_ms();
+    for (Slot& s : g_slots) {
+        const pid_t sid = s.sid.load();
+        const int64_t due = s.due_ms.load();
+        if (sid == 0 || due == 0 || due > now) continue;
+        kill_all(sid, s.start.load());
+        free_slot(s);
+    }
+    update_timer();
+}
+
+// The PC's wait timer: the second of a hung-up session is over.
+void fire_due() {
+    std::lock_guard<std::mutex> lock(table_mutex());
+    kill_due_locked();
 }
 
 // Waits, at most until each session's kill is due, for the hung-up processes
@@ -290,28 +347,26 @@ void finish_all() {
 }  // namespace
 
 void pc_session_begin(pid_t sid) {
-    Reaper& r = reaper();
+    std::lock_guard<std::mutex> lock(table_mutex());
     const uint64_t start = start_of(sid);
     for (;;) {
-        {
-            std::lock_guard<std::mutex> lock(r.mu);
-            for (Slot& s : g_slots) {
-                if (s.sid.load() != 0) continue;
-                s.start.store(start);
-                s.due_ms.store(0);
-                s.sid.store(sid);
-                return;
-            }
+        for (Slot& s : g_slots) {
+            if (s.sid.load() != 0) continue;
+            s.start.store(start);
+            s.due_ms.store(0);
+            s.held.store(false);
+            s.sid.store(sid);
+            return;
         }
         // Every slot holds a session whose second has not passed (shells
         // started and left very fast): wait for the oldest to be done.
         sleep_ms(kLookEveryMs);
+        kill_due_locked();
     }
 }
 
 void pc_session_hang_up(pid_t sid) {
-    Reaper& r = reaper();
-    std::lock_guard<std::mutex> lock(r.mu);
+    std::lock_guard<std::mutex> lock(table_mutex());
     Slot* s = find_slot(sid);
     if (!s || s->due_ms.load() != 0) return;
     if (!hang_up(sid, s->start.load())) {
@@ -319,11 +374,28 @@ void pc_session_hang_up(pid_t sid) {
         return;
     }
     s->due_ms.store(now_ms() + kGraceMs);
-    if (!r.thread.joinable()) {
-        r.stop = false;
-        r.thread = std::thread(reaper_main);
+    update_timer();
+}
+
+void pc_session_shell_ended(pid_t sid) {
+    std::lock_guard<std::mutex> lock(table_mutex());
+    Slot* s = find_slot(sid);
+    if (!s) {
+        int status;
+        while (::waitpid(sid, &status, 0) < 0 && errno == EINTR) {}
+        return;
     }
-    r.cv.notify_all();
+    s->held.store(true);
+    const uint64_t start = s->start.load();
+    // Hung up already (the shell was stopped): its second runs, unless
+    // nobody is left.
+    const bool anyone = s->due_ms.load() != 0 ? !session_empty(sid, start) : hang_up(sid, start);
+    if (!anyone) {
+        free_slot(*s);  // the usual case: nothing was left behind
+    } else if (s->due_ms.load() == 0) {
+        s->due_ms.store(now_ms() + kGraceMs);
+    }
+    update_timer();
 }
 
 int64_t pc_session_due_ms(pid_t sid) {
@@ -332,25 +404,18 @@ int64_t pc_session_due_ms(pid_t sid) {
 }
 
 void pc_session_kill(pid_t sid) {
-    Reaper& r = reaper();
-    std::lock_guard<std::mutex> lock(r.mu);
+    std::lock_guard<std::mutex> lock(table_mutex());
     Slot* s = find_slot(sid);
     if (!s) return;
     kill_all(sid, s->start.load());
     free_slot(*s);
+    update_timer();
 }
 
 void pc_sessions_finish() {
-    Reaper& r = reaper();
-    {
-        std::lock_guard<std::mutex> lock(r.mu);
-        r.stop = true;
-    }
-    r.cv.notify_all();
-    if (r.thread.joinable()) r.thread.join();
-    std::lock_guard<std::mutex> lock(r.mu);
-    r.stop = false;
+    std::lock_guard<std::mutex> lock(table_mutex());
     finish_all();
+    update_timer();
 }
 
 void pc_shell_sessions_end_from_signal() { finish_all(); }

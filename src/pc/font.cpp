@@ -1,7 +1,10 @@
-// The PC's 8 × 16 code-page-437 font, read from Debian's console font (a PSF
-// version 1 file, gzip-compressed, whose glyphs stand in code-page-437 order).
-// The browser has neither the file nor zlib: there the build embeds the font,
-// uncompressed, and the "file" is that copy.
+// The PC's 8 × 16 code-page-437 font: Debian's console font default8x16 (a PSF
+// version 1 file, gzip-compressed, whose glyphs stand in code-page-437 order),
+// which the build copies from console-data and installs with frakt, so that
+// the programs need no package that configures the console. It is found from
+// the running program's place (base/data_files.h). The browser has neither
+// the file nor zlib: there the build embeds the font, uncompressed, and the
+// "file" is that copy.
 #ifdef FRAKT_FONT_EMBEDDED
 #include "frakt_font_psf.h"
 #else
@@ -11,22 +14,21 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/data_files.h"
 #include "pc/internal.h"
 #include "pc/video.h"
-
-#ifndef FRAKT_FONT_FILE
-#define FRAKT_FONT_FILE "/usr/share/consolefonts/default8x16.psf.gz"
-#endif
 
 namespace {
 
 constexpr int kGlyphs = 256;
 constexpr int kRows = 16;
+// Below the data folder of the programs.
+constexpr const char* kFontName = "frakt/default8x16.psf.gz";
 
 uint8_t g_font[kGlyphs * kRows];
 bool g_loaded = false;
 bool g_tried = false;
-std::string g_path = FRAKT_FONT_FILE;
+std::string g_path;  // a test's font file; empty: the installed one
 
 }  // namespace
 
@@ -92,16 +94,25 @@ bool pc_font_read(const char* path, uint8_t out[256 * 16], std::string& error) {
 bool pc_font_load(std::string& error) {
     if (g_loaded) return true;
     g_tried = true;
-    std::string why;
-    g_loaded = pc_font_read(g_path.c_str(), g_font, why);
-    if (!g_loaded)
-        error = why + "; the PC's font comes with the Debian package console-data"
-                      " (apt-get install console-data)";
+    std::string path = g_path;
+#ifdef FRAKT_FONT_EMBEDDED
+    if (path.empty()) path = "(embedded)";
+#else
+    if (path.empty()) path = data_file_find(kFontName);
+#endif
+    if (path.empty()) {
+        std::string places;
+        for (const std::string& place : data_file_places(kFontName)) places += (places.empty() ? "" : ", ") + place;
+        error = std::string("cannot find the PC's font ") + kFontName + ", which is installed with frakt: it is in none of " +
+                places + " (a build copies it from the Debian package console-data)";
+        return false;
+    }
+    g_loaded = pc_font_read(path.c_str(), g_font, error);
     return g_loaded;
 }
 
 void pc_font_use_file_for_tests(const char* path) {
-    g_path = path ? path : FRAKT_FONT_FILE;
+    g_path = path ? path : "";
     g_loaded = false;
     g_tried = false;
     std::memset(g_font, 0, sizeof g_font);

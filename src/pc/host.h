@@ -132,10 +132,11 @@ void pc_post_inputs(const HostInput* inputs, std::size_t count);
 // Asks the program to end at its next poll, as a Quit input does. Safe to call
 // from a signal handler.
 void pc_request_quit();
-// The same for a signal that asks frakt to end (SIGTERM, SIGINT, SIGHUP): the
-// first such signal is remembered, so that frakt, once it has given the
-// terminal or window back, can end by that signal. Safe to call from a signal
-// handler. pc_quit_signal: that signal, 0 when none came since pc_init.
+// The same for a signal that asks frakt to end (SIGTERM, SIGINT, SIGHUP, any
+// quit signal of base/end_signals.h): the first such signal is remembered, so
+// that frakt, once it has given the terminal or window back, can end by that
+// signal. Safe to call from a signal handler. pc_quit_signal: that signal, 0
+// when none came since pc_init.
 void pc_request_quit_for_signal(int sig);
 int pc_quit_signal();
 
@@ -147,8 +148,8 @@ void pc_mouse_cell_to_driver(int col, int row, int16_t& x, int16_t& y);
 void pc_mouse_pixel_to_driver(int px, int py, int16_t& x, int16_t& y);
 
 // The 8 × 16 code-page-437 font of the PC (256 glyphs of 16 rows, bit 7 the
-// leftmost pixel), loaded from the Debian console font at pc_init (or at the
-// first call).
+// leftmost pixel), loaded from the font file installed with frakt at pc_init
+// (or at the first call).
 const uint8_t* pc_font_8x16();
 
 // Fills screen with the current display (the PC's video state). For tools and

@@ -11,10 +11,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -53,6 +55,8 @@ std::atomic<bool> g_test_mode{false};
 std::atomic<bool> g_quit{false};
 std::atomic<int> g_wake_fd{-1};          // eventfd: posts wake a sleeping program
 pid_t g_wake_pid = 0;
+std::atomic<int64_t> g_timer_due_ms{0};  // pc_wait_timer_set: 0 none
+std::atomic<void (*)()> g_timer_fire{nullptr};
 
 // ------------------------------------------------------- program-thread state
 // What the latest applied change altered and the program has not yet looked at.
@@ -80,6 +84,29 @@ uint64_t g_generation = 0;
 uint64_t real_us() {
     using namespace std::chrono;
     return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+int64_t monotonic_ms() {
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// How long a wait may sleep that would sleep timeout_ms (-1: no limit): no
+// longer than until the timer is due.
+int until_timer(int timeout_ms) {
+    const int64_t due = g_timer_due_ms.load();
+    if (due == 0) return timeout_ms;
+    const int64_t left = due - monotonic_ms();
+    const int t = left <= 0 ? 0 : left > INT_MAX ? INT_MAX : int(left);
+    return timeout_ms < 0 || t < timeout_ms ? t : timeout_ms;
+}
+
+void fire_timer_if_due() {
+    int64_t due = g_timer_due_ms.load();
+    if (due == 0 || monotonic_ms() < due) return;
+    void (*fire)() = g_timer_fire.load();
+    if (g_timer_due_ms.compare_exchange_strong(due, 0) && fire) fire();
 }
 
 void wake_program() {
@@ -198,16 +225,29 @@ void service_frontend() {
     g_last_service_us = now;
     if (FrontEnd* fe = pc_get_frontend()) fe->read_input(0);
     pc_present_if_due();
+    fire_timer_if_due();
 }
 
 // Test mode: waits until the test posts input or unparks. The test thread reads
-// the PC only while the program is parked here.
+// the PC only while the program is parked here. The timer's work, which
+// touches nothing of the PC's state, is done while parked.
 void park(std::unique_lock<std::mutex>& lock) {
     uint64_t seen = g_post_count;
     g_parked = true;
     ++g_park_gen;
     g_cv.notify_all();
-    g_cv.wait(lock, [&] { return g_post_count != seen || g_quit.load(); });
+    const auto woken = [&] { return g_post_count != seen || g_quit.load(); };
+    for (;;) {
+        const int left = until_timer(-1);
+        if (left < 0) {
+            g_cv.wait(lock, woken);
+            break;
+        }
+        if (g_cv.wait_for(lock, std::chrono::milliseconds(left), woken)) break;
+        lock.unlock();
+        fire_timer_if_due();
+        lock.lock();
+    }
     g_parked = false;
 }
 
@@ -221,7 +261,7 @@ void sleep_on_input() {
     int wake = g_wake_fd.load();
     if (fe && fd < 0) {
         uint64_t start = real_us();
-        fe->read_input(-1);
+        fe->read_input(until_timer(-1));
         // A front end that returned at once (it cannot block) must not turn
         // the wait into a spin.
         int64_t left = int64_t(IDLE_SLICE_MS) * 1000 - int64_t(real_us() - start);
@@ -236,10 +276,11 @@ void sleep_on_input() {
         if (fd >= 0) fds[n++] = {fd, POLLIN, 0};
         // Without a front end only another thread's post can come; a program
         // driven from the same thread (a test, a tool) gets its turn back.
-        ::poll(fds, n, fe ? -1 : IDLE_SLICE_MS);
+        ::poll(fds, n, until_timer(fe ? -1 : IDLE_SLICE_MS));
         if (fe) fe->read_input(0);
     }
     drain_wake();
+    fire_timer_if_due();
 }
 
 // The program waits for input: apply what may be applied; if the queue is
@@ -399,7 +440,7 @@ void pc_wait_host(int timeout_ms, const int* fds, int nfds, short* revents) {
         int slice = IDLE_SLICE_MS;
         if (left >= 0 && left < slice) slice = left;
         bool fe_fd = fe && fe->input_fd() >= 0;
-        int timeout = (fe && !fe_fd) ? 0 : test_mode ? slice : left;
+        int timeout = (fe && !fe_fd) ? 0 : until_timer(test_mode ? slice : left);
         p.clear();
         for (int i = 0; i < nfds; ++i) p.push_back({fds[i], POLLIN, 0});
         if (g_wake_fd.load() >= 0) p.push_back({g_wake_fd.load(), POLLIN, 0});
@@ -415,12 +456,13 @@ void pc_wait_host(int timeout_ms, const int* fds, int nfds, short* revents) {
                 g_cv.notify_all();
             }
         }
-        int ready = ::poll(p.data(), nfds_t(p.size()), parked_here ? -1 : timeout);
+        int ready = ::poll(p.data(), nfds_t(p.size()), parked_here ? until_timer(-1) : timeout);
         if (parked_here) {
             std::lock_guard<std::mutex> lock(g_mu);
             g_parked = false;
         }
         drain_wake();
+        fire_timer_if_due();
         if (fe) {
             if (fe_fd) fe->read_input(0);
             else if (ready <= 0) fe->read_input(slice);  // the PC waits: may block a moment
@@ -433,6 +475,11 @@ void pc_wait_host(int timeout_ms, const int* fds, int nfds, short* revents) {
         if (any) return;
         if (ready > 0) quiet_since = real_us() / 1000;
     }
+}
+
+void pc_wait_timer_set(int64_t due_ms, void (*fire)()) {
+    g_timer_fire.store(fire);
+    g_timer_due_ms.store(due_ms);
 }
 
 void pc_present_if_due() {

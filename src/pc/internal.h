@@ -73,6 +73,13 @@ void pc_poll(PcPoll kind, bool empty);
 // in revents (may be null when nfds is 0).
 void pc_wait_host(int timeout_ms, const int* fds, int nfds, short* revents);
 
+// The one timer of the PC's waits: once the monotonic clock (CLOCK_MONOTONIC,
+// ms) reaches due_ms, the next wait or poll of the program's thread calls
+// fire (and forgets the time; fire sets it again for more). Every wait that
+// would sleep longer sleeps only until then, parking in test mode included.
+// 0: none. The command processor kills what a shell left with it.
+void pc_wait_timer_set(int64_t due_ms, void (*fire)());
+
 // Takes the next queued host keystroke directly (bypassing the BIOS ring), for
 // the command processor. False when none is queued. Shift changes before it
 // are applied to the BIOS shift flags.

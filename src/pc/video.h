@@ -47,8 +47,9 @@ const PcRgb* pc_palette_vga_dac();
 // naming the file when it is missing or not such a font.
 bool pc_font_read(const char* path, uint8_t out[256 * 16], std::string& error);
 
-// Loads the PC's font from its installed file once; later calls return the
-// first result. False with a message naming the file and its Debian package.
+// Loads the PC's font once from the file installed with frakt (found from the
+// running program's place); later calls return the first result. False with
+// a message naming the file, or every place it was looked for.
 bool pc_font_load(std::string& error);
 
 // Tests: forget the loaded font; the next pc_font_load reads `path` instead

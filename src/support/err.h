@@ -1,7 +1,8 @@
 // The two failure paths of the user interface: the DOS critical-error handler
 // (a failing device during a DOS call asks the user to retry or to give up;
 // giving up makes that call fail and the program goes on) and err_fatal, the
-// end of the program when heap memory runs out.
+// end of the program when heap memory runs out. The boxes speak the language
+// chosen (lang_set).
 #pragma once
 
 #include <cstdint>

@@ -171,9 +171,11 @@ int16_t path_apply(char* path, char* mask) {
     if (parts.drive[0]) {
         int drive = txt_upcase_char(static_cast<signed char>(parts.drive[0])) - 'A';
         drv_set_current(drive);
-        // A drive that does not exist leaves the current one selected; the
-        // directory part must then not be looked up on the wrong drive.
-        if (drv_get_current() != (drive & 0xFF)) return -1;
+        // A drive that does not exist leaves the current one selected. Alone
+        // it changes nothing; a directory or name after it is refused: looked
+        // up on the current drive, it would enter a folder or choose a file
+        // the user did not name.
+        if (drv_get_current() != (drive & 0xFF) && (parts.dir[0] || parts.name[0] || parts.ext[0])) return -1;
     }
 
     if (parts.dir[0]) {

@@ -3,7 +3,7 @@
 
 #include "dialog/msg.h"
 #include "pc/pc.h"
-#include "base/cp437.h"
+#include "support/lang.h"
 #include "support/txt.h"
 
 namespace {
@@ -24,6 +24,17 @@ constexpr Mapping GERMAN[] = {
     {TXT_OE_UPPER, 0x5C},  // Ö backslash
     {TXT_UE_UPPER, 0x5D},  // Ü ]
     {TXT_SZ, 0x7E},        // ß ~
+};
+
+// The box of prn_wait_ready; the English line is as long as the German one,
+// so that the box keeps its size.
+struct Texts {
+    const char* title;
+    const char* line;
+};
+const LangTable<Texts> TEXTS = {
+    {" Drucker streikt ", " Bitte Drucker einschalten u. Papier einlegen! "},
+    {" Printer not ready ", " Please switch the printer on and load paper!  "},
 };
 
 }  // namespace
@@ -66,8 +77,8 @@ uint8_t prn_map_char(uint8_t ch) {
 
 int16_t prn_wait_ready(int port) {
     while (prn_bios(PRN_STATUS, 0, port) != 0) {
-        if (msg_box(0, MSG_ENTER | MSG_ESC, " Drucker streikt "_cp,
-                    " Bitte Drucker einschalten u. Papier einlegen! "_cp, nullptr) == MSG_RESULT_ESC)
+        const Texts& texts = lang_pick(TEXTS);
+        if (msg_box(0, MSG_ENTER | MSG_ESC, texts.title, texts.line, nullptr) == MSG_RESULT_ESC)
             return 0;
     }
     return 1;

@@ -37,6 +37,7 @@ uint8_t prn_newline();
 // While the mapping switch is on: ü ä Ä ö Ö Ü ß become } { [ | \ ] ~; every
 // other character, and every character while it is off, stays.
 uint8_t prn_map_char(uint8_t ch);
-// While the port reports an error, asks the user (" Drucker streikt ") to
-// make the printer ready: 1 once it is ready, 0 when the user gave up (Esc).
+// While the port reports an error, asks the user (" Drucker streikt ", in
+// English " Printer not ready ") to make the printer ready: 1 once it is
+// ready, 0 when the user gave up (Esc).
 int16_t prn_wait_ready(int port);

@@ -18,6 +18,7 @@
 #include "dialog/help.h"
 #include "dialog/inp.h"
 #include "harness/harness.h"
+#include "input/evt.h"
 #include "menu/menu.h"
 #include "pc/testing.h"
 #include "base/cp437.h"
@@ -164,47 +165,59 @@ const TypeCase TYPED[] = {
     {"the caller's path is applied at opening", "\\sub\\", {}, false, "", "", "C:\\SUB", "*.dat",
      {"[..]", "[DEEP]", "x.dat"}},
     {"another drive", "", {"a:"}, false, "", "", "A:\\", "*.dat", {"disk.dat"}},
+    // A drive that does not exist: alone it changes nothing and the list is
+    // read again; whatever follows it is refused, never looked up on the
+    // current drive.
+    {"a drive that does not exist", "\\sub", {"q:"}, false, "", "", "C:\\SUB", "*.dat", {"[..]", "[DEEP]", "x.dat"}},
+    {"a name after a drive that does not exist", "", {"q:bild.dat"}, false, "", "", "C:\\", "", {"[SUB]", "bild.dat"}},
+    {"a folder after a drive that does not exist", "", {"q:\\sub"}, false, "", "", "C:\\", "", {"[SUB]", "bild.dat"}},
     {"another drive, then a file there", "", {"a:", "neu.dat"}, true, "A:\\neu.dat", "neu.dat", "A:\\", "", {}},
 };
 
 }  // namespace
 
+// Each typed text is confirmed by the Enter key and, alike, by a click on
+// the Enter button: the button takes the field's text too, so that a drive,
+// `..` or a folder typed there is entered, never loaded as a picture.
 FRAKT_SCENARIO(FileSelectTyping, FieldNavigation) {
     const std::filesystem::path a_dir = fresh_host_dir("a");
     std::filesystem::create_directories(a_dir);
     touch(a_dir / "disk.dat");
-    for (const TypeCase& c : TYPED) {
-        SCOPED_TRACE(c.name);
-        Options o;
-        o.env["FRAKT_DRIVE_A"] = a_dir.string();
-        Harness h(o);
-        make_tree(h);
-        FileDialog d(h, c.start);
-        d.start();
-        for (const std::string& t : c.typed) {
-            ASSERT_FALSE(h.done());
-            h.type(t);
-            h.key("Enter");
-        }
-        ASSERT_EQ(h.done(), c.done);
-        if (c.done) {
-            EXPECT_EQ(d.result, KEY_ENTER);
-            EXPECT_EQ(std::string(d.path), c.path);
-            EXPECT_EQ(std::string(d.mask), c.mask);
-            EXPECT_EQ(win_stack, nullptr);
-        } else {
-            EXPECT_EQ(d.dir_line(), c.cwd);
-            EXPECT_EQ(d.field(), c.field);
-            Names shown = d.shown();
-            if (shown.size() > c.shown.size()) shown.resize(c.shown.size());
-            EXPECT_EQ(shown, c.shown);
-            h.key("Esc");
-            ASSERT_TRUE(h.done());
-            EXPECT_EQ(d.result, KEY_ESC);
-        }
-        EXPECT_TRUE(d.guards_intact());
-        if (c.done) {
-            EXPECT_EQ(current_dir(), c.cwd);
+    for (const bool button : {false, true}) {
+        for (const TypeCase& c : TYPED) {
+            SCOPED_TRACE(std::string(c.name) + (button ? ", by the Enter button" : ", by the Enter key"));
+            Options o;
+            o.env["FRAKT_DRIVE_A"] = a_dir.string();
+            Harness h(o);
+            make_tree(h);
+            FileDialog d(h, c.start);
+            d.start();
+            for (const std::string& t : c.typed) {
+                ASSERT_FALSE(h.done());
+                h.type(t);
+                if (button) h.click(20, 20);
+                else h.key("Enter");
+            }
+            ASSERT_EQ(h.done(), c.done);
+            if (c.done) {
+                EXPECT_EQ(d.result, KEY_ENTER);
+                EXPECT_EQ(std::string(d.path), c.path);
+                EXPECT_EQ(std::string(d.mask), c.mask);
+                EXPECT_EQ(win_stack, nullptr);
+            } else {
+                EXPECT_EQ(d.dir_line(), c.cwd);
+                EXPECT_EQ(d.field(), c.field);
+                Names shown = d.shown();
+                if (shown.size() > c.shown.size()) shown.resize(c.shown.size());
+                EXPECT_EQ(shown, c.shown);
+                h.key("Esc");
+                ASSERT_TRUE(h.done());
+                EXPECT_EQ(d.result, KEY_ESC);
+            }
+            EXPECT_TRUE(d.guards_intact());
+            if (c.done) {
+                EXPECT_EQ(current_dir(), c.cwd);
+            }
         }
     }
     std::filesystem::remove_all(a_dir);
@@ -362,7 +375,9 @@ const ClickCase CLICKS[] = {
     {"slow clicks only select", false, 12, 12, 30, false, "C:\\"},
     {"quick clicks on two entries only select", false, 12, 13, 2, false, "C:\\"},
     {"a double click on a directory enters it", false, 11, 11, 3, false, "C:\\SUB"},
-    {"a double click starting in the field", true, 12, 12, 4, true, "C:\\a.dat"},
+    // The click that takes the focus from the field only places the bar;
+    // a double click is two clicks in the list.
+    {"a click from the field and a quick one in the list only select", true, 12, 12, 4, false, "C:\\"},
 };
 
 }  // namespace
@@ -370,6 +385,9 @@ const ClickCase CLICKS[] = {
 FRAKT_SCENARIO(FileSelectList, DoubleClicks) {
     for (const ClickCase& c : CLICKS) {
         SCOPED_TRACE(c.name);
+        // The event layer's memory of the button, as at the program's start:
+        // the case before may have ended on a press whose release nobody read.
+        evt_mouse_row = evt_mouse_col = evt_mouse_left = 0;
         Harness h;
         make_dir(h, "sub");
         h.write_file("a.dat", "x");

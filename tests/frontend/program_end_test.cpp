@@ -1,12 +1,17 @@
-// frakt's ends as its parent sees them: after SIGTERM, SIGINT or SIGHUP the
-// terminal or window is given back and frakt ends by that signal; and on
-// every way out, nothing started from its command shell lives on. Each case
+// frakt's ends as its parent sees them: after SIGTERM, SIGINT, SIGHUP or any
+// other signal whose default would end it the terminal or window is given
+// back, no file in the making is left, and frakt ends by that signal; on
+// every way out, nothing started from its command shell lives on; and
+// neither a file-size limit nor a process limit ends it. Each case
 // runs the built frakt in a scratch folder: in a pseudo-terminal, on SDL's
 // offscreen display, or headless.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -47,6 +52,15 @@ struct Frakt {
     fs::path dir;
     pid_t pid = -1;
     int out_read = -1;  // its stdout, when not on a terminal
+    rlim_t file_limit = RLIM_INFINITY;  // ulimit -f, in bytes
+    uid_t user = 0;                     // run as this user (0: as the test)
+    // On a terminal: started as a shell starts a job, in a process group of
+    // its own in the foreground, under a process that stands for the shell
+    // (pid is that process, which ends as frakt did, or exits with STOPPED
+    // when frakt stopped). Otherwise frakt leads the terminal's session,
+    // whose process group is orphaned: the kernel never stops it.
+    bool as_job = false;
+    static constexpr int STOPPED = 99;
 
     Frakt() {
         char templ[] = "/tmp/frakt-end-XXXXXX";
@@ -95,10 +109,18 @@ struct Frakt {
         }
         struct rlimit no_core = {0, 0};
         setrlimit(RLIMIT_CORE, &no_core);
+        struct rlimit files = {file_limit, file_limit};
+        if (file_limit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &files);
+        // frakt starts as from a shell: every signal at its default, whatever
+        // the test's own parent ignored (a Python parent ignores SIGPIPE and
+        // SIGXFSZ, and an ignored signal stays ignored across exec).
+        for (int s = 1; s < NSIG; ++s) ::signal(s, SIG_DFL);
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) _exit(125);
         if (pty) {
             ::setsid();
             ::ioctl(pty->slave, TIOCSCTTY, 0);
             for (int fd = 0; fd < 3; ++fd) ::dup2(pty->slave, fd);
+            if (as_job) run_as_job();
         } else {
             int null = ::open("/dev/null", O_RDONLY);
             ::dup2(null, 0);
@@ -108,6 +130,32 @@ struct Frakt {
         sigprocmask(SIG_SETMASK, &set, nullptr);
         ::execve(path.c_str(), argv, envp.data());
         _exit(127);
+    }
+
+    // In the child: forks; the new process goes on to become frakt, in the
+    // terminal's foreground group; this one waits for it as a shell would.
+    static void run_as_job() {
+        const pid_t job = ::fork();
+        if (job == 0) {
+            ::setpgid(0, 0);
+            sigset_t ttou, was;
+            sigemptyset(&ttou);
+            sigaddset(&ttou, SIGTTOU);
+            sigprocmask(SIG_BLOCK, &ttou, &was);
+            ::tcsetpgrp(0, ::getpgrp());
+            sigprocmask(SIG_SETMASK, &was, nullptr);
+            return;
+        }
+        int status = 0;
+        while (::waitpid(job, &status, WUNTRACED) < 0 && errno == EINTR) {}
+        if (WIFSTOPPED(status)) {
+            ::kill(job, SIGKILL);
+            ::waitpid(job, &status, 0);
+            _exit(STOPPED);
+        }
+        if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
+        ::kill(::getpid(), WTERMSIG(status));
+        _exit(128 + WTERMSIG(status));
     }
 
     // Waits up to ms for the end; -1 on a time-out.
@@ -141,8 +189,15 @@ struct Frakt {
     }
 };
 
+// Whether the process has not ended yet (it is not reaped here).
+bool running(pid_t pid) {
+    siginfo_t info{};
+    return ::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
 std::string describe(int status) {
     if (status == -1) return "still running";
+    if (WIFEXITED(status) && WEXITSTATUS(status) == Frakt::STOPPED) return "stopped";
     if (WIFSIGNALED(status)) return std::string("ended by ") + strsignal(WTERMSIG(status));
     if (WIFEXITED(status)) return "exited with " + std::to_string(WEXITSTATUS(status));
     return "status " + std::to_string(status);
@@ -243,6 +298,10 @@ TEST(ProgramEnd, EveryWayOutOfATerminalRunEndsTheShellsJobs) {
         {"SIGHUP", SIGHUP, ""},
         {"SIGINT", SIGINT, ""},
         {"two SIGTERMs at once", SIGTERM, "", 2},
+        {"SIGQUIT", SIGQUIT, ""},
+        {"SIGUSR1", SIGUSR1, ""},
+        {"SIGALRM", SIGALRM, ""},
+        {"two SIGUSR1s at once", SIGUSR1, "", 2},
         {"a crash", SIGSEGV, ""},
         {"Programmende after the shell", 0, "exit\r"},
     };
@@ -275,7 +334,7 @@ TEST(ProgramEnd, EveryWayOutOfATerminalRunEndsTheShellsJobs) {
 }
 
 TEST(ProgramEnd, InAWindowQuitSignalsCloseItAndEndFraktByTheSignal) {
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
         SCOPED_TRACE(strsignal(sig));
         Frakt f;
         f.start({{"FRAKT_FRONTEND", "window"}, {"SDL_VIDEODRIVER", "offscreen"}}, nullptr);
@@ -304,4 +363,173 @@ TEST(ProgramEnd, HeadlessEndsByTheSignalAfterItsNormalEndButByItsScriptWithZero)
         else EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
         EXPECT_NE(out.find("Datei   Bearbeiten"), std::string::npos) << out;
     }
+}
+
+namespace {
+
+// Every signal whose default action ends a process and which a program can
+// catch, but the crash signals and SIGXFSZ: each ends frakt as SIGTERM does.
+std::vector<int> quit_signals() {
+    std::vector<int> sigs = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE,
+                             SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig += (SIGRTMAX - SIGRTMIN) / 2) sigs.push_back(sig);
+    return sigs;
+}
+
+std::vector<std::string> hidden_files(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+    return names;
+}
+
+// What the headless script draws and saves: the picture, the work file.
+const std::map<std::string, std::string> DRAW_AND_END = {{"FRAKT_FRONTEND", "headless"},
+                                                        {"FRAKT_SCRIPT", "Alt+B z x Alt+D e"}};
+constexpr std::uintmax_t WORK_FILE_BYTES = 64001;
+
+}  // namespace
+
+TEST(ProgramEnd, EverySignalThatWouldEndFraktLeavesNoWorkFileInTheMaking) {
+    // The signal comes the moment the work file's hidden new copy appears,
+    // while the picture is being written: frakt finishes or drops it (the
+    // long way out, as for SIGTERM) and then ends by the signal; it never
+    // leaves the hidden file nor a partial picture.
+    for (int sig : quit_signals()) {
+        SCOPED_TRACE(strsignal(sig));
+        for (int round = 0; round < 3; ++round) {
+            Frakt f;
+            const int watch = inotify_init1(IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, f.dir.c_str(), IN_CREATE), 0);
+            f.start(DRAW_AND_END, nullptr);
+            struct pollfd p = {watch, POLLIN, 0};
+            const bool created = ::poll(&p, 1, 5000) == 1;
+            ::kill(f.pid, sig);
+            ::close(watch);
+            const int status = f.wait_end();
+            f.read_out();
+            ASSERT_TRUE(created) << "no work file was written";
+            if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) expect_ended_by(status, sig);
+            EXPECT_EQ(hidden_files(f.dir), std::vector<std::string>{}) << describe(status);
+            if (fs::exists(f.dir / "fraktmp.dat")) {
+                EXPECT_EQ(fs::file_size(f.dir / "fraktmp.dat"), WORK_FILE_BYTES) << "a partial picture";
+            }
+        }
+    }
+}
+
+TEST(ProgramEnd, AFileSizeLimitFailsTheWriteInsteadOfEndingFrakt) {
+    // ulimit -f 50: the work file (64001 bytes) cannot be written whole. The
+    // write fails as on a full disk, nothing of it is left, and frakt goes
+    // on to its normal end, the terminal given back.
+    for (bool terminal : {false, true}) {
+        SCOPED_TRACE(terminal ? "in a terminal" : "headless");
+        Pty pty;
+        FakeTerminal term(pty, "\x1b[?62;22c");
+        Frakt f;
+        f.file_limit = 50 * 1024;
+        if (terminal) {
+            f.start(terminal_settings(), &pty);
+            ASSERT_TRUE(term.wait_for("earbeiten", 5000)) << "no menu bar";
+            for (const char* key : {"\x1b" "b", "z", "x", "\x1b" "d", "e"}) {
+                pty.type(key);
+                ::usleep(200000);
+            }
+        } else {
+            f.start(DRAW_AND_END, nullptr);
+            f.read_out();
+        }
+        const int status = f.wait_end();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+        if (terminal) expect_terminal_given_back(pty, term);
+        EXPECT_EQ(hidden_files(f.dir), std::vector<std::string>{});
+        EXPECT_FALSE(fs::exists(f.dir / "fraktmp.dat")) << "a partial picture";
+    }
+}
+
+TEST(ProgramEnd, KeysTypedAfterTheTerminalIsGivenBackDoNotChangeTheEnd) {
+    // "Programmende" right after the shell, whose jobs still have their
+    // second: the terminal is back in its line mode while frakt waits for
+    // them, and a signal key typed then neither changes frakt's status nor
+    // stops it, nor saves a job.
+    struct Case {
+        const char* what;
+        const char* key;
+    } cases[] = {{"Ctrl+C", "\x03"}, {"Ctrl+\\", "\x1c"}, {"Ctrl+Z", "\x1a"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pty pty;
+        FakeTerminal term(pty, "\x1b[?62;22c");
+        Frakt f;
+        f.as_job = true;
+        f.start(terminal_settings(), &pty);
+        const std::vector<pid_t> pids = start_jobs_in_shell(f, pty, term);
+        ASSERT_FALSE(pids.empty());
+        term.take();
+        pty.type("exit\r");
+        ASSERT_TRUE(term.wait_for("earbeiten", 5000)) << "back in the menu";
+        pty.type("\x1b" "d");
+        ::usleep(50000);
+        pty.type("e");
+        for (int i = 0; i < 500 && !sane_modes(pty.slave); ++i) ::usleep(2000);
+        ASSERT_TRUE(sane_modes(pty.slave)) << "the terminal was not given back";
+        ASSERT_TRUE(running(f.pid)) << "frakt has ended already";
+        pty.type(c.key);
+        const int status = f.wait_end();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+        expect_jobs_gone(pids);
+    }
+}
+
+namespace {
+
+// Sets the soft process limit (ulimit -u) of a running process, as `user`
+// (0: as the test), which may lower it below what that user runs and raise it
+// again up to the hard limit (RLIM_INFINITY: to the hard limit).
+bool set_process_limit(pid_t pid, uid_t user, rlim_t soft) {
+    const pid_t helper = ::fork();
+    if (helper == 0) {
+        if (user != 0 && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0)) _exit(1);
+        struct rlimit limit;
+        if (::prlimit(pid, RLIMIT_NPROC, nullptr, &limit) != 0) _exit(1);
+        limit.rlim_cur = soft < limit.rlim_max ? soft : limit.rlim_max;
+        _exit(::prlimit(pid, RLIMIT_NPROC, &limit, nullptr) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return helper > 0 && ::waitpid(helper, &status, 0) == helper && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+TEST(ProgramEnd, AProcessLimitDoesNotStopTheEndOfTheShellsJobsNorFrakt) {
+    // With the process limit reached (ulimit -u below what the user runs)
+    // nothing new can be started: leaving the shell still ends its jobs
+    // after their second, and frakt goes on. The limit does not bind root,
+    // so frakt runs as nobody there.
+    Pty pty;
+    FakeTerminal term(pty, "\x1b[?62;22c");
+    Frakt f;
+    if (::getuid() == 0) {
+        f.user = 65534;
+        ASSERT_EQ(::chown(f.dir.c_str(), f.user, f.user), 0);
+    }
+    f.start(terminal_settings(), &pty);
+    const std::vector<pid_t> pids = start_jobs_in_shell(f, pty, term);
+    ASSERT_FALSE(pids.empty());
+    ASSERT_TRUE(set_process_limit(f.pid, f.user, 1));
+    term.take();
+    pty.type("exit\r");
+    EXPECT_TRUE(term.wait_for("earbeiten", 5000)) << "back in the menu";
+    for (std::size_t i = 0; i < pids.size(); ++i)
+        EXPECT_TRUE(frakt_test::process_gone_within(pids[i], 3000)) << frakt_test::shell_jobs_to_end()[i].what;
+    EXPECT_TRUE(running(f.pid)) << "frakt has ended";
+    EXPECT_TRUE(set_process_limit(f.pid, f.user, RLIM_INFINITY));
+    pty.type("\x1b" "d");
+    ::usleep(50000);
+    pty.type("e");
+    const int status = f.wait_end();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describe(status);
+    expect_terminal_given_back(pty, term);
+    for (pid_t pid : pids) frakt_test::shell_job_cleanup(pid);
 }

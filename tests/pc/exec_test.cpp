@@ -3,12 +3,16 @@
 // nothing of it is left behind when it ends.
 #include <dirent.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -404,26 +408,141 @@ std::vector<pid_t> start_jobs(Harness& h, const std::vector<frakt_test::ShellJob
 
 }  // namespace
 
+namespace {
+
+// The shell's pid, as it tells it.
+pid_t shell_pid(Harness& h) {
+    h.paste("echo $$ >sh.pid\r");
+    const frakt_test::ShellJob shell = {"the shell", "", "sh.pid"};
+    pid_t pid = 0;
+    h.wait_until([&] { return (pid = frakt_test::shell_job_pid(h.c_dir(), shell)) != 0; });
+    EXPECT_NE(pid, 0) << h.screen_text();
+    return pid;
+}
+
+// The state letter of /proc/<pid>/stat ('Z' a zombie), 0 when there is none.
+char process_state(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    if (!std::getline(in, stat)) return 0;
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() ? stat[paren + 2] : 0;
+}
+
+// Runs the interactive shell; when it has ended, the program goes on
+// waiting for a key, as frakt's menu does.
+void start_shell_then_wait(Harness& h, int& result) {
+    h.start([&] {
+        result = pc_system("command");
+        pc_call(0x16, 0x0000);
+    });
+    ASSERT_TRUE(h.wait_until([&] { return rtrim(h.row_text(0)) == "$"; })) << h.screen_text();
+}
+
+}  // namespace
+
 FRAKT_SCENARIO(Shell, LeavingTheShellEndsTheJobsStartedInIt) {
     Harness h(shell_options());
     int result = -2;
-    h.start([&] { result = pc_system("command"); });
-    ASSERT_TRUE(h.wait_until([&] { return rtrim(h.row_text(0)) == "$"; })) << h.screen_text();
+    start_shell_then_wait(h, result);
+    const pid_t shell = shell_pid(h);
     std::vector<frakt_test::ShellJob> jobs = frakt_test::shell_jobs_to_end();
     jobs.push_back(frakt_test::shell_job_own_session());
     const std::vector<pid_t> pids = start_jobs(h, jobs);
     for (std::size_t i = 0; i < jobs.size(); ++i) ASSERT_TRUE(frakt_test::process_alive(pids[i])) << jobs[i].what;
 
     h.paste("exit\r");
-    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
+    ASSERT_TRUE(h.wait_until([&] { return result != -2; }));
     EXPECT_EQ(result, 0);
     // The program goes on at once; the jobs that ignore the hang-up get their
-    // second meanwhile.
+    // second meanwhile, and until their kill the shell's pid (their session's
+    // id) is not free to be used again: the shell is kept unreaped.
     EXPECT_TRUE(frakt_test::process_alive(pids[1])) << "the shell's end waited for the kill";
+    EXPECT_EQ(process_state(shell), 'Z') << "the shell's pid was given up before the kill";
     for (std::size_t i = 0; i + 1 < jobs.size(); ++i)
-        EXPECT_TRUE(frakt_test::process_gone_within(pids[i], 5000)) << jobs[i].what;
+        EXPECT_TRUE(h.wait_until([&] { return !frakt_test::process_alive(pids[i]); }, 5000)) << jobs[i].what;
+    EXPECT_EQ(process_state(shell), 0) << "the shell is reaped once its jobs are gone";
     EXPECT_TRUE(frakt_test::process_alive(pids.back())) << jobs.back().what;
+    EXPECT_FALSE(h.done());
     for (pid_t pid : pids) frakt_test::shell_job_cleanup(pid);
+}
+
+FRAKT_SCENARIO(Shell, TheKillNeverReachesASessionThatTookTheShellsNumber) {
+    // The shell has ended, and its job, which ignores the hang-up, ends by
+    // itself before its kill is due: nothing holds the session's number any
+    // more but what frakt keeps. Another process asks for that pid (in a pid
+    // namespace of its own the next pid can be chosen), leads a session of
+    // that number and leaves a process in it. The kill must not reach it.
+    if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) {
+        GTEST_SKIP() << "no pid namespace here: " << std::strerror(errno);
+    }
+    const pid_t init = ::fork();
+    ASSERT_GE(init, 0);
+    if (init == 0) {
+        // pid 1 of the namespace, with a /proc of it; the orphans' reaper.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+            _exit(2);
+        {
+            Harness h(shell_options());
+            int result = -2;
+            start_shell_then_wait(h, result);
+            const pid_t shell = shell_pid(h);
+            const frakt_test::ShellJob short_job = {"a job that ignores the hang-up and ends soon",
+                                                    "(trap '' HUP; exec sleep 0.3) & echo $! >short.pid", "short.pid"};
+            const pid_t job = start_jobs(h, {short_job})[0];
+            h.paste("exit\r");
+            EXPECT_TRUE(h.wait_until([&] { return result != -2; }));
+            const auto shell_ended = std::chrono::steady_clock::now();
+            EXPECT_TRUE(h.wait_until([&] { return !frakt_test::process_alive(job); }, 900)) << "the job lived on";
+            ::waitpid(job, nullptr, 0);
+            std::ofstream("/proc/sys/kernel/ns_last_pid") << shell - 1 << std::flush;
+            int pipe_fds[2];
+            EXPECT_EQ(::pipe(pipe_fds), 0);
+            const pid_t leader = ::fork();
+            if (leader == 0) {
+                ::setsid();
+                const pid_t member = ::fork();
+                if (member == 0)
+                    for (;;) ::pause();
+                (void)!::write(pipe_fds[1], &member, sizeof member);
+                _exit(0);
+            }
+            pid_t member = 0;
+            EXPECT_EQ(::read(pipe_fds[0], &member, sizeof member), ssize_t(sizeof member));
+            ::waitpid(leader, nullptr, 0);
+            // Past the second, with the program waiting as usual.
+            h.wait_until([&] { return std::chrono::steady_clock::now() > shell_ended + std::chrono::milliseconds(1500); });
+            EXPECT_TRUE(frakt_test::process_alive(member))
+                << "a process of another session was killed" << (leader == shell ? " (it had the shell's pid)" : "");
+            ::kill(member, SIGKILL);
+        }
+        std::fflush(stdout);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ::waitpid(init, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
+
+FRAKT_SCENARIO(Shell, TheShellStartsWithEverySignalAtItsDefault) {
+    // frakt ignores SIGXFSZ, and a parent may have left others ignored or
+    // blocked: an ignored signal stays ignored across exec, so the shell
+    // would inherit it (a job past its file-size limit would go on).
+    Harness h(shell_options());
+    for (int sig : {SIGXFSZ, SIGPIPE, SIGUSR1, SIGALRM, SIGQUIT, SIGRTMIN}) ::signal(sig, SIG_IGN);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR2);
+    ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    int result = -2;
+    // The shell becomes grep, which reads its own masks: the shell's as it
+    // was started. (Reading the shell's from a child would race with the
+    // shell blocking its signals around the fork.)
+    h.start([&] { result = pc_system("exec grep -E '^Sig(Ign|Blk)' /proc/self/status >sig.txt"); });
+    ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(h.read_file("sig.txt"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
 }
 
 FRAKT_SCENARIO(Shell, ClosingThePcEndsTheJobsOfTheShellWithIt) {

@@ -371,7 +371,6 @@ TEST_F(VideoFontFile, MissingFontStopsThePcWithAClearMessage) {
     std::string error;
     EXPECT_FALSE(pc_init(config, error));
     EXPECT_NE(error.find(missing), std::string::npos) << error;
-    EXPECT_NE(error.find("console-data"), std::string::npos) << error;
     // With the file back the next machine starts.
     pc_font_use_file_for_tests(nullptr);
     error.clear();

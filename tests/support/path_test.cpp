@@ -168,6 +168,8 @@ TEST_F(PathServices, ApplyWhatWasTyped) {
         {"\\SUB", 2, "d:", 0, "*.dat", nullptr, "D:\\"},
         {"\\", 2, "D:\\WORK\\*.txt", 0, "*.txt", nullptr, "D:\\WORK"},
         {"\\", 2, "Q:\\SUB\\x.dat", -1, "*.dat", nullptr, "C:\\"},  // never C:'s \SUB instead
+        {"\\", 2, "q:readme", -1, "*.dat", nullptr, "C:\\"},         // nor C:'s README
+        {"\\SUB", 2, "q:", 0, "*.dat", nullptr, "C:\\SUB"},         // a missing drive alone: nothing changes
         {"\\", 2, "a:", 0, "*.dat", nullptr, "A:\\"},  // selecting touches nothing yet
         {"\\", 2, ".dat", 0, "*.dat", nullptr, "C:\\"},
     };

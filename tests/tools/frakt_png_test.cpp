@@ -6,7 +6,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -65,8 +65,12 @@ struct Folder {
 };
 
 // Starts frakt-png with the arguments, its output and errors going to the
-// files (created or emptied); -1 with a failure when it cannot start.
-pid_t start(const std::vector<std::string>& args, const fs::path& out_file, const fs::path& err_file) {
+// files (created or emptied), as from a shell: every signal at its default
+// and none blocked, whatever the test's own parent ignored (a Python parent
+// ignores SIGPIPE and SIGXFSZ, which stay ignored across exec). file_limit:
+// ulimit -f, in bytes. -1 with a failure when it cannot start.
+pid_t start(const std::vector<std::string>& args, const fs::path& out_file, const fs::path& err_file,
+            rlim_t file_limit = RLIM_INFINITY) {
     if (!fs::exists(tool())) {
         ADD_FAILURE() << tool() << " is missing: build the target frakt-png";
         return -1;
@@ -76,24 +80,28 @@ pid_t start(const std::vector<std::string>& args, const fs::path& out_file, cons
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid;
-    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        ADD_FAILURE() << "cannot start " << tool();
-        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        const struct rlimit limit = {file_limit, file_limit};
+        if (file_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(126);
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
     }
+    if (pid < 0) ADD_FAILURE() << "cannot start " << tool();
     return pid;
 }
 
-Result run(const std::vector<std::string>& args, const fs::path& err_file) {
+Result run(const std::vector<std::string>& args, const fs::path& err_file, rlim_t file_limit = RLIM_INFINITY) {
     Result r;
     const fs::path out_file = err_file.string() + ".out";
-    const pid_t pid = start(args, out_file, err_file);
+    const pid_t pid = start(args, out_file, err_file, file_limit);
     if (pid < 0) return r;
     int st = 0;
     waitpid(pid, &st, 0);
@@ -413,58 +421,84 @@ TEST(FraktPng, SmallSquareAveragesWhatEachPixelCovers) {
         }
 }
 
-TEST(FraktPng, SigtermAtAnyMomentLeavesNoTemporaryFile) {
-    // frakt-png is ended by SIGTERM over and over: as soon as its temporary
-    // file appears (the moment it was created), or after a random short time.
-    // Every run ends with the picture written whole or with nothing; no
-    // temporary file is ever left.
+TEST(FraktPng, EverySignalThatWouldEndItLeavesNoTemporaryFileAtAnyMoment) {
+    // frakt-png is ended over and over by each signal whose default would end
+    // it (but a crash's): as soon as its temporary file appears (the moment
+    // it was created), or after a random short time. Every run ends with the
+    // picture written whole or with nothing; no temporary file is ever left.
+    struct Case {
+        int sig;
+        int runs;
+    };
+    std::vector<Case> cases = {{SIGTERM, 400}};
+    for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                    SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX})
+        cases.push_back({sig, 40});
     Folder d;
     d.write("bild.dat", picture(19, 320 * 200, 320));
     const int inotify = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(inotify, 0);
     ASSERT_GE(inotify_add_watch(inotify, d.dir.c_str(), IN_CREATE), 0);
     std::mt19937 random(12345);
-    const int runs = 400;
-    int killed = 0, left_over = 0;
-    for (int i = 0; i < runs; ++i) {
-        const std::string out = (d / ("bild" + std::to_string(i) + ".png")).string();
-        const pid_t pid = start({(d / "bild.dat").string(), out}, "/dev/null", "/dev/null");
-        ASSERT_GT(pid, 0);
-        if (i % 2 == 0) {
-            // At the creation of the temporary file.
-            struct pollfd p = {inotify, POLLIN, 0};
-            for (int waited = 0; waited < 2000; ++waited) {
-                if (poll(&p, 1, 1) > 0) break;
-                if (waitpid(pid, nullptr, WNOHANG | WNOWAIT) == pid) break;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.sig));
+        int killed = 0, left_over = 0;
+        for (int i = 0; i < c.runs; ++i) {
+            const std::string out = (d / ("bild" + std::to_string(i) + ".png")).string();
+            const pid_t pid = start({(d / "bild.dat").string(), out}, "/dev/null", "/dev/null");
+            ASSERT_GT(pid, 0);
+            if (i % 2 == 0) {
+                // At the creation of the temporary file.
+                struct pollfd p = {inotify, POLLIN, 0};
+                for (int waited = 0; waited < 2000; ++waited) {
+                    if (poll(&p, 1, 1) > 0) break;
+                    siginfo_t info{};
+                    if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+                }
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
             }
-        } else {
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
-        }
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        char events[4096];
-        while (read(inotify, events, sizeof events) > 0) {
-        }
-        if (WIFSIGNALED(status)) {
-            EXPECT_EQ(WTERMSIG(status), SIGTERM);
-            ++killed;
-        } else {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << i << ": status " << status;
-        }
-        // Stopped after the picture got its name, it is there whole.
-        if (fs::exists(out) || !WIFSIGNALED(status)) {
-            EXPECT_TRUE(read_png(out).ok) << "run " << i << ": not whole";
-        }
-        fs::remove(out);
-        for (const std::string& name : d.names()) {
-            if (name.rfind(".frakt-png", 0) == 0) {
-                ++left_over;
-                fs::remove(d / name);
+            kill(pid, c.sig);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            char events[4096];
+            while (read(inotify, events, sizeof events) > 0) {
+            }
+            if (WIFSIGNALED(status)) {
+                EXPECT_EQ(WTERMSIG(status), c.sig);
+                ++killed;
+            } else {
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << i << ": status " << status;
+            }
+            // Stopped after the picture got its name, it is there whole.
+            if (fs::exists(out) || !WIFSIGNALED(status)) {
+                EXPECT_TRUE(read_png(out).ok) << "run " << i << ": not whole";
+            }
+            fs::remove(out);
+            for (const std::string& name : d.names()) {
+                if (name.rfind(".frakt-png", 0) == 0) {
+                    ++left_over;
+                    fs::remove(d / name);
+                }
             }
         }
+        EXPECT_EQ(left_over, 0) << "temporary files left by " << left_over << " of " << c.runs << " runs";
+        EXPECT_GT(killed, c.runs / 4) << "the signal came too late to test anything";
     }
     close(inotify);
-    EXPECT_EQ(left_over, 0) << "temporary files left by " << left_over << " of " << runs << " runs";
-    EXPECT_GT(killed, runs / 4) << "the signal came too late to test anything";
+}
+
+TEST(FraktPng, AFileSizeLimitFailsTheWriteWithAMessageAndLeavesNothing) {
+    // ulimit -f 4: the PNG of a noisy picture is larger than 4 KiB. The write
+    // fails as on a full disk, instead of the tool being ended in the middle
+    // of it: a message, status 1, and neither output nor temporary file.
+    Folder d;
+    std::vector<uint8_t> noise = {19};
+    std::mt19937 random(7);
+    for (int i = 0; i < 320 * 200; ++i) noise.push_back(uint8_t(random()));
+    d.write("bild.dat", noise);
+    const Result r = run({(d / "bild.dat").string(), (d / "bild.png").string()}, d / "err", 4096);
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(d.names(), std::set<std::string>{"bild.dat"});
 }

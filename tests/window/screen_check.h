@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "screen/scr.h"
 
 namespace screen_check {
@@ -92,6 +93,47 @@ inline ::testing::AssertionResult changes_within(const Cells& before, const Cell
         }
     if (count == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << count << " cells changed outside the area:" << outside;
+}
+
+// The screen shows `picture` (UTF-8 lines, each as wide as the cells it
+// covers) with its top-left corner at (col, row): a failure names the first
+// line that differs and what stands there instead.
+inline ::testing::AssertionResult shows_picture(const Cells& cells, int col, int row,
+                                                const std::vector<std::string>& picture) {
+    for (std::size_t i = 0; i < picture.size(); ++i) {
+        const std::string want = utf8_to_cp437(picture[i], '?');
+        const int y = row + static_cast<int>(i);
+        std::string got;
+        for (std::size_t k = 0; k < want.size() && col + static_cast<int>(k) < SCR_COLS; ++k)
+            got += static_cast<char>(cells[index_of(col + static_cast<int>(k), y)]);
+        if (got != want)
+            return ::testing::AssertionFailure() << "row " << y << " from column " << col << ":\n  expected '"
+                                                 << picture[i] << "'\n  shows    '" << cp437_to_utf8(got) << "'";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The smallest rectangle holding every cell that differs between the
+// screens (left, top, right, bottom; all -1 when none differs).
+struct Area {
+    int left = -1, top = -1, right = -1, bottom = -1;
+    bool operator==(const Area&) const = default;
+};
+inline Area changed_area(const Cells& before, const Cells& after) {
+    Area a;
+    for (int row = 0; row < SCR_ROWS; ++row)
+        for (int col = 0; col < SCR_COLS; ++col) {
+            std::size_t i = index_of(col, row);
+            if (before[i] == after[i] && before[i + 1] == after[i + 1]) continue;
+            if (a.left < 0 || col < a.left) a.left = col;
+            if (col > a.right) a.right = col;
+            if (a.top < 0) a.top = row;
+            a.bottom = row;
+        }
+    return a;
+}
+inline std::ostream& operator<<(std::ostream& os, const Area& a) {
+    return os << "columns " << a.left << ".." << a.right << ", rows " << a.top << ".." << a.bottom;
 }
 
 }  // namespace screen_check

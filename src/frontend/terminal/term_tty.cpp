@@ -11,6 +11,7 @@
 
 #include <atomic>
 
+#include "base/end_signals.h"
 #include "pc/host.h"
 
 namespace {
@@ -39,11 +40,13 @@ std::atomic<bool> g_installed{false};
 std::atomic<bool> g_restored{false};
 volatile sig_atomic_t g_quit_signals = 0;
 
-const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-const int END_SIGNALS[] = {SIGQUIT, SIGPIPE};
-const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The quit and crash signals of base/end_signals.h.
+sigset_t g_quit_set, g_crash_set;
 const int OTHER_SIGNALS[] = {SIGWINCH, SIGTSTP, SIGCONT};
-struct sigaction g_old[65];
+struct sigaction g_old[NSIG];
+
+bool quit_signal(int sig) { return sigismember(&g_quit_set, sig) == 1; }
+bool crash_signal(int sig) { return sigismember(&g_crash_set, sig) == 1; }
 
 void write_all(int fd, const char* p, std::size_t n) {
     int tries = 0;
@@ -124,23 +127,20 @@ void on_quit(int sig) {
         return;
     }
     const int saved = errno;
-    restore_once(sig == SIGHUP ? 0 : 100);
+    restore_once(sig == SIGHUP || sig == SIGPIPE ? 0 : 100);
     pc_shell_sessions_end_from_signal();
     set_default_and_raise(sig);
     errno = saved;
 }
 
-void on_end(int sig) {
-    restore_once(sig == SIGPIPE ? 0 : 100);
-    set_default_and_raise(sig);
-}
-
 void on_crash(int sig, siginfo_t* info, void*) {
     restore_once(50);
     // The previous action (the default, or a sanitizer's report) takes over:
-    // a fault happens again when the handler returns; a sent signal is sent again.
+    // a fault happens again when the handler returns; a sent signal is sent
+    // again, and so are a trap and a refused system call, which do not
+    // happen again by themselves.
     sigaction(sig, &g_old[sig], nullptr);
-    if (!info || info->si_code <= 0) raise(sig);
+    if (!info || info->si_code <= 0 || sig == SIGTRAP || sig == SIGSYS) raise(sig);
 }
 
 void on_other(int sig) {
@@ -225,13 +225,14 @@ void term_tty_detach() {
 
 void term_signals_install() {
     if (g_installed.exchange(true)) return;
+    end_signals_quit(g_quit_set);
+    end_signals_crash(g_crash_set);
     struct sigaction sa;
     memset(&sa, 0, sizeof sa);
     sigemptyset(&sa.sa_mask);
     sa.sa_handler = on_quit;
-    for (int s : QUIT_SIGNALS) sigaction(s, &sa, &g_old[s]);
-    sa.sa_handler = on_end;
-    for (int s : END_SIGNALS) sigaction(s, &sa, &g_old[s]);
+    for (int s = 1; s < NSIG; ++s)
+        if (quit_signal(s)) sigaction(s, &sa, &g_old[s]);
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = on_other;
     for (int s : OTHER_SIGNALS) sigaction(s, &sa, &g_old[s]);
@@ -240,12 +241,14 @@ void term_signals_install() {
     sigemptyset(&crash.sa_mask);
     crash.sa_flags = SA_SIGINFO;
     crash.sa_sigaction = on_crash;
-    for (int s : CRASH_SIGNALS) sigaction(s, &crash, &g_old[s]);
+    for (int s = 1; s < NSIG; ++s)
+        if (crash_signal(s)) sigaction(s, &crash, &g_old[s]);
 }
 
 void term_signals_reclaim() {
     if (!g_installed.load()) return;
-    for (int s : QUIT_SIGNALS) {
+    for (int s = 1; s < NSIG; ++s) {
+        if (!quit_signal(s)) continue;
         struct sigaction cur;
         if (sigaction(s, nullptr, &cur) != 0) continue;
         if (!(cur.sa_flags & SA_SIGINFO) && cur.sa_handler == on_quit) continue;
@@ -259,10 +262,9 @@ void term_signals_reclaim() {
 
 void term_signals_remove() {
     if (!g_installed.exchange(false)) return;
-    for (int s : QUIT_SIGNALS) sigaction(s, &g_old[s], nullptr);
-    for (int s : END_SIGNALS) sigaction(s, &g_old[s], nullptr);
+    for (int s = 1; s < NSIG; ++s)
+        if (quit_signal(s) || crash_signal(s)) sigaction(s, &g_old[s], nullptr);
     for (int s : OTHER_SIGNALS) sigaction(s, &g_old[s], nullptr);
-    for (int s : CRASH_SIGNALS) sigaction(s, &g_old[s], nullptr);
 }
 
 void term_tty_restore(int drain_ms) { restore_once(drain_ms); }

@@ -16,7 +16,7 @@ bool term_tty_raw(int fd, struct termios& saved, std::string& error);
 // What the handlers write to the notify descriptor (a self-pipe).
 enum : char {
     TERM_NOTIFY_RESIZE = 'W',  // SIGWINCH
-    TERM_NOTIFY_QUIT = 'Q',    // SIGINT, SIGTERM or SIGHUP: end at the next poll
+    TERM_NOTIFY_QUIT = 'Q',    // a quit signal (SIGINT, SIGTERM, ...): end at the next poll
     TERM_NOTIFY_RESUMED = 'C', // SIGCONT after a stop: the screen needs repainting
 };
 
@@ -26,12 +26,13 @@ enum : char {
 void term_tty_attach(int fd, const struct termios& saved, const struct termios& raw, int notify_fd);
 void term_tty_detach();
 
-// Installs the handlers. The first SIGINT/SIGTERM/SIGHUP is handed to the PC
-// (pc_request_quit_for_signal: the program ends at its next poll, and frakt
-// then by that signal); a second one restores, takes the command shell's
-// jobs along and ends at once; SIGQUIT and SIGPIPE restore and end at once;
-// crash signals restore and then take their previous action; SIGTSTP
-// restores and stops, SIGCONT sets the terminal up again.
+// Installs the handlers. The first quit signal (base/end_signals.h: SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, ...) is handed to the
+// PC (pc_request_quit_for_signal: the program ends at its next poll, and
+// frakt then by that signal); a second one restores, takes the command
+// shell's jobs along and ends at once; crash signals restore and then take
+// their previous action; SIGTSTP restores and stops, SIGCONT sets the
+// terminal up again.
 void term_signals_install();
 
 // The bytes the restore writes: `off` first (reporting off, so that nothing

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "frontend/window/sdl_icon.h"
 #include "pc/keynames.h"
 
 namespace {
@@ -71,7 +73,8 @@ uint64_t SdlWindow::now_us() const {
 
 bool SdlWindow::open(std::string& error) {
     if (window_) return true;
-    // The PC's own handlers end the program cleanly on SIGINT and SIGTERM.
+    // frakt's own handlers end the program cleanly on SIGINT, SIGTERM and the
+    // other quit signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_APP_NAME, "frakt");
@@ -96,7 +99,17 @@ bool SdlWindow::open(std::string& error) {
         }
         if (has_x11 != has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // The window's class (X11) and app id (Wayland) name the desktop entry
+    // frakt.desktop, whose icon desktops show for the window (on Wayland the
+    // only one), whatever the program file is called. SDL reads them from
+    // the environment while the display opens; they are taken back then, so
+    // that programs started from frakt's shell do not inherit them.
+    std::vector<const char*> class_set;
+    for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
+        if (!std::getenv(name) && ::setenv(name, "frakt", 0) == 0) class_set.push_back(name);
+    const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
+    for (const char* name : class_set) ::unsetenv(name);
+    if (started != 0) {
         const std::string name = chosen ? std::string(forced) : std::string(has_x11 ? x11 : wayland);
         error = sdl_error(("cannot open the display " + name).c_str());
         return false;
@@ -118,6 +131,7 @@ bool SdlWindow::open(std::string& error) {
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
+    sdl_icon_set(window_);  // without its file the desktop's default icon
     if (!SDL_GetWindowSurface(window_)) {
         error = sdl_error("cannot draw into the window");
         close();

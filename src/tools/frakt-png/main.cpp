@@ -8,6 +8,7 @@
 //
 // Exit status: 0 done (a short picture is drawn as far as it goes, with a
 // warning), 1 the picture or the output was unusable, 2 wrong arguments.
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -93,6 +94,10 @@ bool read_head(const std::string& path, std::size_t limit, std::vector<uint8_t>&
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails (EFBIG) as on a full disk: the
+    // tool says so and removes its temporary file, instead of being ended in
+    // the middle of the write.
+    signal(SIGXFSZ, SIG_IGN);
     if (argc == 2 && (!std::strcmp(argv[1], "-h") || !std::strcmp(argv[1], "--help"))) return usage(stdout, 0);
     if (argc == 2 && !std::strcmp(argv[1], "--version")) {
         std::printf("frakt-png %s\n", FRAKT_VERSION);

@@ -10,13 +10,21 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/end_signals.h"
+
 namespace {
 
 // The temporary file's name for the signal handler, which removes it when
 // the tool is interrupted.
 char g_temp[4096];
 
-const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal that would end the tool, but a crash (base/end_signals.h):
+// SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGUSR1, SIGALRM, ...
+sigset_t quit_signals() {
+    sigset_t quit;
+    end_signals_quit(quit);
+    return quit;
+}
 
 void on_signal(int sig) {
     if (g_temp[0]) unlink(g_temp);
@@ -28,15 +36,17 @@ void on_signal(int sig) {
 // the file is created and its name recorded, or renamed and its name
 // forgotten: whenever one comes, the handler knows the file there is.
 void install_handler() {
-    for (int sig : QUIT_SIGNALS) signal(sig, on_signal);
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sa.sa_mask = quit_signals();  // one handler at a time
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sigismember(&sa.sa_mask, sig) == 1) sigaction(sig, &sa, nullptr);
 }
 
 struct QuitSignalsHeld {
     sigset_t was;
     QuitSignalsHeld() {
-        sigset_t quit;
-        sigemptyset(&quit);
-        for (int sig : QUIT_SIGNALS) sigaddset(&quit, sig);
+        const sigset_t quit = quit_signals();
         sigprocmask(SIG_BLOCK, &quit, &was);
     }
     ~QuitSignalsHeld() { sigprocmask(SIG_SETMASK, &was, nullptr); }

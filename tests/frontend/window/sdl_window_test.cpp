@@ -18,6 +18,7 @@
 
 #include "app/app.h"
 #include "frontend/window/sdl_window.h"
+#include "frontend/window/xvfb.h"
 #include "harness/harness.h"
 #include "pc/keys.h"
 #include "pc/pc.h"
@@ -504,47 +505,8 @@ FRAKT_SCENARIO(SdlWindow, ProgramRunsInTheWindowUntilTheWindowIsClosed) {
 // buffer it never frees; the leak checker of the sanitizer build is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
-namespace {
-
-// An X server of its own (Xvfb on a free display number).
-struct Xvfb {
-    pid_t pid = -1;
-    std::string name;
-    Xvfb() {
-        for (int n = 90; n < 140 && pid < 0; ++n) {
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") || std::filesystem::exists(sock))
-                continue;
-            name = ":" + std::to_string(n);
-            pid = ::fork();
-            if (pid == 0) {
-                const int null = ::open("/dev/null", O_RDWR);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                         static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!std::filesystem::exists(sock)) stop();
-        }
-    }
-    ~Xvfb() { stop(); }
-    void stop() {
-        if (pid > 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-        pid = -1;
-    }
-    bool ok() const { return pid > 0; }
-};
-
-}  // namespace
-
 TEST(SdlWindow, OnAnXDisplayTheDescriptorWakesOnlyWhenTheWindowHasSomethingToDo) {
-    Xvfb x;
+    window_test::Xvfb x;
     if (!x.ok()) GTEST_SKIP() << "no Xvfb";
     const std::string old_display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
     setenv("DISPLAY", x.name.c_str(), 1);

@@ -1,6 +1,7 @@
 // The language switch: German unless chosen; choosing English starts frakt
-// again with FRAKT_LANG=en in its environment (the PC's too) and drive C:
-// as it was, and the browser remembers the choice; German back the same way.
+// again in English (FRAKT_LANG=en in its environment, the PC's too) with
+// drive C: as it was, and the browser remembers the choice; German back the
+// same way.
 'use strict';
 const {check, keys, expectFrame, newPage, ready, startPage} = require('./lib');
 
@@ -27,6 +28,10 @@ async function run(ctx) {
   await choose(page, 'en');
   check(await setting(page) === 'en en en',
         `choosing English starts frakt again with FRAKT_LANG=en, in the PC's environment too (${await setting(page)})`);
+  await expectFrame(page, 'desktop_en');
+  await keys(page, 'Alt+F');
+  await expectFrame(page, 'pulldown_en');
+  await keys(page, 'Esc');
   const after = await page.eval('Module.FS.readdir("/c").sort().join(" ")');
   check(after === before, `C: is kept across the switch, a change just before it too (${after})`);
   await page.eval('Module.FS.unlink("/c/sprache.txt"); true');

@@ -135,11 +135,14 @@ async function run(ctx) {
   await tap(page, bar('Escape'));
   await expectFrame(page, 'desktop');
 
-  // A double tap on a list entry chooses it: apfel.dat, the first.
+  // A double tap on a list entry chooses it: apfel.dat, the first (a tap
+  // first takes the focus from the name field, which starts no double click).
   await altWithPhoneKey(page, 'd');
   await phoneTypes(page, 'l');
   await sleep(300);
   const [x, y] = await cellAt(page, 34, 11);
+  await tapAt(page, x, y);
+  await sleep(700);
   await page.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [{x, y}]});
   await page.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
   await sleep(80);

@@ -169,10 +169,9 @@
   });
   // Only a press puts the keyboard on a page control (Tab is the PC's key);
   // where the browser puts it there by itself (a tab moved into an app's
-  // window, the file picker closing), it goes back to the screen.
-  // The focus follows a press at once, or when the finger lifts; a press
-  // whose end the page never sees (full screen changing under it) counts
-  // for a while only.
+  // window, the file picker closing), it goes back to the screen. The focus
+  // follows a press at once, or when the finger lifts; a press whose end the
+  // page never sees (full screen changing under it) counts for a while only.
   var AFTER_PRESS_MS = 300, PRESS_MS = 2000;
   var pressedAt = -Infinity, releasedAt = -Infinity, pressedOn = null;
   document.addEventListener('pointerdown', function (e) { pressedAt = performance.now(); pressedOn = e.target; }, true);

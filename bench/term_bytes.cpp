@@ -1,15 +1,20 @@
 // Bytes the terminal front end sends: the first full paint of the desktop
 // with an open pull-down, and moving the pull-down's highlight by one entry
 // (with its status line), in 16 and in 24-bit colour, with and without
-// synchronized output. The counters are the bytes; the time is the encoder's.
+// synchronized output; the drawn picture as sixels over 80 × 25 cells of
+// xterm's, mlterm's and the largest size a cell is believed to have. The
+// counters are the bytes; the time is the encoder's.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "frontend/terminal/term_gfx.h"
 #include "frontend/terminal/term_render.h"
 #include "frakt/base/cp437.h"
+#include "mandel_grid.h"
+#include "pc/bios/video.h"
 
 namespace {
 
@@ -108,9 +113,52 @@ void BM_MoveHighlight(benchmark::State& state) {
     if (bytes >= budget) state.SkipWithError("over the byte budget");
 }
 
+// The drawn picture: the escape counts over the window as colours of mode 19.
+struct Picture {
+    std::vector<uint8_t> pixels = std::vector<uint8_t>(std::size_t(mandel_grid::WIDTH * mandel_grid::HEIGHT));
+    PcScreen s;
+    Picture() {
+        for (int y = 0; y < mandel_grid::HEIGHT; ++y)
+            for (int x = 0; x < mandel_grid::WIDTH; ++x)
+                pixels[std::size_t(y * mandel_grid::WIDTH + x)] = uint8_t(mandel_grid::plain_iterate(
+                    mandel_grid::ORIGIN_X + x * mandel_grid::STEP_X, mandel_grid::ORIGIN_Y + y * mandel_grid::STEP_Y,
+                    255));
+        s.mode = 0x13;
+        s.text = false;
+        s.width = mandel_grid::WIDTH;
+        s.height = mandel_grid::HEIGHT;
+        s.colors = 256;
+        s.pixels = pixels.data();
+        s.palette = pc_palette_for_mode(0x13, false);
+    }
+};
+
+void BM_SixelPicture(benchmark::State& state) {
+    static const Picture pic;
+    TermSixelArea a;
+    a.cell_w = int(state.range(0));
+    a.cell_h = int(state.range(1));
+    a.sixel_mode = 2;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        std::string out;
+        term_gfx_sixel_area(pic.s, a, out);
+        bytes = out.size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = double(bytes);
+}
+
 // Args: {24-bit colour, synchronized output}
 BENCHMARK(BM_FullPaint)->ArgNames({"direct", "sync"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
 BENCHMARK(BM_MoveHighlight)->ArgNames({"direct", "sync"})->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
+// Args: {cell width, cell height}
+BENCHMARK(BM_SixelPicture)
+    ->ArgNames({"w", "h"})
+    ->Args({6, 13})
+    ->Args({10, 22})
+    ->Args({TERM_CELL_MAX_W, TERM_CELL_MAX_H})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 # frakt in the browser: the same program and PC compiled to WebAssembly with
-# emscripten (the `web` preset). The page is build/web/index.html with
-# frakt.js and frakt.wasm beside it; scripts/web builds and serves it.
+# emscripten (the `web` preset). The page is build/web/index.html with its
+# scripts, frakt.js and frakt.wasm, the web app manifest with frakt's icons
+# and the service worker; scripts/web builds and serves it.
 #
 # What the browser lacks is left out or replaced here: no pseudo-terminals
 # (the command processor cannot start), no zlib (the font is embedded,
@@ -8,6 +9,16 @@
 # openat2 (the DOS walks names beneath a drive's folder itself).
 
 set(FRAKT_WEB_OUT ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page's files go")
+# The icons are the picture frakt's native build draws, so a native frakt and
+# frakt-png are needed (scripts/web builds them first).
+set(FRAKT_WEB_NATIVE ${CMAKE_SOURCE_DIR}/build/run CACHE PATH
+    "A native build of frakt and frakt-png, which draw the page's icons")
+foreach(tool IN ITEMS frakt frakt-png)
+  if(NOT EXISTS ${FRAKT_WEB_NATIVE}/${tool})
+    message(FATAL_ERROR "${FRAKT_WEB_NATIVE}/${tool} is missing: build the run preset first (scripts/web does)")
+  endif()
+endforeach()
+find_program(FRAKT_NODE NAMES node nodejs REQUIRED)
 add_compile_options(-Wall -Wextra)
 add_compile_definitions(FRAKT_VERSION="${PROJECT_VERSION}")
 
@@ -50,7 +61,9 @@ target_compile_options(frakt-tui PRIVATE -fexceptions)
 # frakt: the program on the library, as natively.
 file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
 add_executable(frakt ${CMAKE_SOURCE_DIR}/src/main.cpp ${app_sources})
-target_link_libraries(frakt PRIVATE frakt-tui)
+# Whole: the page calls the library's exports (frakt_web_*) that no C++ code
+# refers to, which a plain link would leave in the archive.
+target_link_libraries(frakt PRIVATE -Wl,--whole-archive frakt-tui -Wl,--no-whole-archive)
 set_target_properties(frakt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FRAKT_WEB_OUT})
 # pc_exit ends the program by an exception, which must cross the waits.
 target_compile_options(frakt PRIVATE -fexceptions)
@@ -68,12 +81,35 @@ target_link_options(frakt PRIVATE
   -sFORCE_FILESYSTEM
   -lidbfs.js
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','HEAPU8','HEAP32','addRunDependency','removeRunDependency','UTF8ToString']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ENV','HEAPU8','HEAP32','addRunDependency','removeRunDependency','UTF8ToString']"
   --js-library ${FRAKT_WEB_JS})
 set_property(TARGET frakt APPEND PROPERTY LINK_DEPENDS ${FRAKT_WEB_JS})
 
-# The page itself is the project's own, with the version filled in.
-configure_file(${CMAKE_SOURCE_DIR}/src/frontend/web/index.html ${FRAKT_WEB_OUT}/index.html @ONLY)
 # The page carries its licences: the project's, and the embedded font's.
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${FRAKT_WEB_OUT}/LICENSE.txt COPYONLY)
 configure_file(/usr/share/common-licenses/GPL-2 ${FRAKT_WEB_OUT}/GPL-2.txt COPYONLY)
+
+# The icons, then the page: its files named by their contents' hashes
+# (src/frontend/web/site.js).
+set(FRAKT_WEB_SRC ${CMAKE_SOURCE_DIR}/src/frontend/web)
+set(FRAKT_WEB_SITE_JS ${FRAKT_WEB_SRC}/site.js)
+set(FRAKT_WEB_ICON_SIDES 48 192 512)  # as site.js names them
+set(web_icons "")
+foreach(side IN LISTS FRAKT_WEB_ICON_SIDES)
+  list(APPEND web_icons ${FRAKT_WEB_OUT}/frakt-${side}.png)
+endforeach()
+add_custom_command(OUTPUT ${web_icons}
+  COMMAND ${FRAKT_NODE} ${FRAKT_WEB_SITE_JS} icons ${FRAKT_WEB_NATIVE}/frakt ${FRAKT_WEB_NATIVE}/frakt-png
+          ${FRAKT_WEB_OUT} ${FRAKT_WEB_ICON_SIDES}
+  DEPENDS ${FRAKT_WEB_NATIVE}/frakt ${FRAKT_WEB_NATIVE}/frakt-png ${FRAKT_WEB_SITE_JS}
+  COMMENT "Drawing the page's icons")
+set(web_page_sources index.html sw.js page.js drive.js files.js touch.js)
+list(TRANSFORM web_page_sources PREPEND ${FRAKT_WEB_SRC}/)
+set(web_page_files index.html sw.js manifest.webmanifest page.js drive.js files.js touch.js)
+list(TRANSFORM web_page_files PREPEND ${FRAKT_WEB_OUT}/)
+add_custom_command(OUTPUT ${web_page_files}
+  COMMAND ${FRAKT_NODE} ${FRAKT_WEB_SITE_JS} stamp ${FRAKT_WEB_SRC} ${FRAKT_WEB_OUT} ${PROJECT_VERSION}
+  DEPENDS frakt ${web_page_sources} ${web_icons} ${FRAKT_WEB_SITE_JS}
+          ${FRAKT_WEB_OUT}/LICENSE.txt ${FRAKT_WEB_OUT}/GPL-2.txt
+  COMMENT "Writing the page")
+add_custom_target(frakt_page ALL DEPENDS ${web_page_files})

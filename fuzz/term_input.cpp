@@ -27,6 +27,7 @@ bool same(const TermInputOut& a, const TermInputOut& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const bool kitty = data[0] & 1;
+    const bool awaiting = data[0] & 2;  // the timed pass waits for answers
     uint32_t seed = data[1] | (uint32_t(data[0]) << 8);
     data += 2;
     size -= 2;
@@ -54,8 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         if (in.kind == HostInput::Mouse && (in.x < 0 || in.x > 639 || in.y < 0 || in.y > 199)) std::abort();
 
     // The same bytes with time passing between the pieces: deadlines expire
-    // in between; only robustness is checked.
+    // in between, answers may be due (held back until 0.5 s); only
+    // robustness is checked.
     TermDecoder timed;
+    if (awaiting) {
+        timed.answers_due = 1;
+        timed.answers_until = 500;
+    }
     TermInputOut c;
     uint64_t now = 0;
     for (std::size_t pos = 0; pos < size;) {

@@ -28,6 +28,10 @@ test_packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   tmux libsixel-bin xvfb xauth
+  # The real terminals (tests/e2e/terminals): the terminals, their fonts,
+  # Mesa's software OpenGL for kitty, X key events and screenshots.
+  xterm mlterm kitty xfonts-base fonts-dejavu-core
+  libgl1 libgl1-mesa-dri libglx-mesa0 xdotool x11-apps python3
   # The browser test (scripts/web --test): the page in Chromium.
   chromium
 )

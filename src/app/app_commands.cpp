@@ -28,38 +28,6 @@ char path_buffer[COMMAND_BUFFER_BYTES];
 // Below the last row: the cursor cannot be seen there.
 constexpr int ERROR_BOX_CURSOR_COL = 1, ERROR_BOX_CURSOR_ROW = 26;
 
-// DOS rename (21h 56h, DS:DX old name, ES:DI new name). It never replaces an
-// existing file, and fails for a missing source, an empty or invalid new name
-// and a name on another drive. 1 when renamed.
-int rename_file(const char* from, const char* to) {
-    Regs r;
-    r.ax = 0x5600;
-    r.ds = const_cast<char*>(from);
-    r.dx = 0;
-    r.es = const_cast<char*>(to);
-    r.di = 0;
-    pc_int(0x21, r);
-    return r.carry ? 0 : 1;
-}
-
-// Whether a picture file stands under the name: DOS opens (21h 3Dh) only
-// regular files, never a folder, a device or a pipe. The rename alone would
-// move a folder as well.
-bool is_plain_file(const char* name) {
-    Regs r;
-    r.ax = 0x3D00;
-    r.ds = const_cast<char*>(name);
-    r.dx = 0;
-    pc_int(0x21, r);
-    if (r.carry) return false;
-    const uint16_t handle = r.ax;
-    r = Regs{};
-    r.ax = 0x3E00;
-    r.bx = handle;
-    pc_int(0x21, r);
-    return true;
-}
-
 }  // namespace
 
 // The dialog leaves the chosen file's folder current and its bare name in
@@ -77,13 +45,15 @@ void app_cmd_load() {
 }
 
 // A picture is kept by renaming the work file, never by copying it: after a
-// successful save there is no work file until the next drawing. Only a
-// regular file is renamed; whatever else stands under the work file's name
-// gets the error box and stays as it is.
+// successful save there is no work file until the next drawing. The rename
+// is the C library's for a file alone: like DOS's it never replaces a file
+// and stays on the drive, but a folder (or anything else) under the work
+// file's name, even one put there while the save runs, gets the error box
+// and stays as it is.
 void app_cmd_save() {
     name_buffer[0] = 0;
     if (dlg_save_as(name_buffer) != KEY_ENTER) return;
-    if (is_plain_file(PIC_WORK_FILE) && rename_file(PIC_WORK_FILE, name_buffer)) return;
+    if (pc_frename(PIC_WORK_FILE, name_buffer) == 0) return;
     // The editor leaves the hardware cursor where the name field stood; the
     // field is gone, so the cursor goes below the screen, as the main loop
     // parks it after every command, before the box appears on the desktop.

@@ -118,6 +118,11 @@ public:
     virtual void read_input(int timeout_ms) = 0;
     // Gives the terminal back or closes the window. Called on every exit path.
     virtual void close() = 0;
+    // What the PC tells the person that the program cannot: the command
+    // processor was to start, but this host has none (the browser). The
+    // program sees the start fail as for a missing program.
+    enum class Notice : uint8_t { NoCommandProcessor };
+    virtual void notice(Notice) {}
 };
 
 void pc_set_frontend(FrontEnd* frontend);

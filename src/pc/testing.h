@@ -54,6 +54,14 @@ void pc_dos_raise_crit_next(uint16_t ax, uint16_t di);
 // Renames behave as on a file system that refuses the no-replace flag, so the
 // link-and-unlink way is taken. Reset by pc_init.
 void pc_dos_refuse_noreplace(bool on);
+// New files are made under a name from the start, as on a file system
+// without unnamed files (O_TMPFILE). Reset by pc_init.
+void pc_dos_refuse_tmpfile(bool on);
+// A descriptor is linked only through /proc, as for a process that may not
+// link it itself (AT_EMPTY_PATH). Reset by pc_init.
+void pc_dos_refuse_empty_path(bool on);
+// No hard links at all, as on vfat or exfat. Reset by pc_init.
+void pc_dos_refuse_links(bool on);
 
 // ------------------------------------------------------------ parking
 // Test mode: at idle points the program thread parks until input is posted or

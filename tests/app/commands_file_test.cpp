@@ -1,13 +1,17 @@
 // The file and shell commands of the "#Datei " pull-down, through the whole
 // program: saving the work file under a new name (never replacing a file),
 // the error box of a failed save, and the command shell.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "app/pic.h"
 #include "harness/harness.h"
@@ -152,6 +156,73 @@ FRAKT_SCENARIO(SaveCommand, OnlyAFileUnderTheWorkFileNameIsSaved) {
         }
         EXPECT_FALSE(h.file_exists("bild.dat"));
     }
+}
+
+// A folder swapped in under the work file's name while the save runs (as
+// another program can, with an exchanging rename) is never renamed: the
+// save names the file it found, never what stands under the name a moment
+// later.
+FRAKT_SCENARIO(SaveCommand, AFolderSwappedInIsNeverRenamed) {
+    Harness h;
+    const std::filesystem::path work = h.host_path(PIC_WORK_FILE), folder = h.host_path("ordner");
+    h.start_program();
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        h.write_file(PIC_WORK_FILE, PICTURE);
+        std::filesystem::create_directory(folder);
+        h.write_file("ordner/inhalt.txt", "mine");
+        std::atomic<bool> stop{false};
+        std::thread swapper([&] {
+            while (!stop.load()) ::renameat2(AT_FDCWD, work.c_str(), AT_FDCWD, folder.c_str(), RENAME_EXCHANGE);
+        });
+        // The field takes no digits.
+        const std::string name = std::string("bild") + char('a' + round % 26) + char('a' + round / 26);
+        save_as(h, name);
+        stop = true;
+        swapper.join();
+        if (error_box_shown(h)) h.key("Enter");
+        const std::filesystem::path saved = h.host_path(name);
+        ASSERT_FALSE(std::filesystem::is_directory(saved)) << listing(h);
+        if (std::filesystem::exists(saved)) {
+            EXPECT_EQ(h.read_file(name), PICTURE);
+        }
+        // The folder is under one of its two names, whole.
+        const std::filesystem::path now = std::filesystem::is_directory(folder) ? folder : work;
+        ASSERT_TRUE(std::filesystem::is_directory(now)) << listing(h);
+        EXPECT_EQ(h.read_file((now.filename() / "inhalt.txt").string()), "mine");
+        for (const auto& p : {work, folder, saved}) std::filesystem::remove_all(p);
+    }
+    h.keys("Alt+D e");
+    EXPECT_TRUE(h.exited());
+}
+
+// The folder a picture was loaded from is the current one. When another
+// folder takes its place on the host, the next drawing and save act neither
+// there, nor in the folder that moved away, nor anywhere else: both fail.
+FRAKT_SCENARIO(SaveCommand, NothingGoesWhereTheCurrentFolderWas) {
+    Harness h;
+    std::filesystem::create_directory(h.host_path("bilder"));
+    h.write_file("bilder/birne.dat", PICTURE);
+    h.start_program();
+    h.keys("Alt+D l");
+    h.type("bilder\\birne.dat");
+    h.key("Enter");
+    ASSERT_EQ(h.video_mode(), 19);
+    h.key("x");
+    std::filesystem::rename(h.host_path("bilder"), h.host_path("alt"));
+    std::filesystem::create_directory(h.host_path("bilder"));
+    const std::string before = listing(h);
+    h.keys("Alt+B z");
+    ASSERT_EQ(h.video_mode(), 19);
+    h.key("Enter");
+    ASSERT_EQ(h.video_mode(), 3);
+    EXPECT_EQ(listing(h), before);
+    save_as(h, "bild");
+    EXPECT_TRUE(error_box_shown(h)) << h.screen_text();
+    h.key("Enter");
+    EXPECT_EQ(listing(h), before);
+    h.keys("Alt+D e");
+    EXPECT_TRUE(h.exited());
 }
 
 // A drawing whose work file did not fit on the disk leaves none (and not

@@ -18,6 +18,7 @@
 #include "harness/harness.h"
 #include "harness/small_disk.h"
 #include "frakt/pc/pc.h"
+#include "pc/testing.h"
 
 using frakt_test::Harness;
 
@@ -108,26 +109,35 @@ FRAKT_SCENARIO(PicWrite, AKillAtAnyMomentLeavesACompleteWorkFile) {
         ::waitpid(child, nullptr, 0);
     });
     ASSERT_EQ(h.read_file(PIC_WORK_FILE), want);
-    std::mt19937 rng(7);
-    int caught_writing = 0;
-    for (int round = 0; round < 150; ++round) {
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (;;) pic_write_work();
+    // Both ways of making the new file. Under a hidden name the kills show
+    // that they fell while it was written; an unnamed one leaves nothing to
+    // see but the moment it is renamed into place.
+    for (const bool unnamed : {false, true}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "hidden name");
+        pc_dos_refuse_tmpfile(!unnamed);
+        std::mt19937 rng(7);
+        int caught_writing = 0;
+        for (int round = 0; round < 150; ++round) {
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (;;) pic_write_work();
+            }
+            ::usleep(fork_us + rng() % (3 * write_us + 1));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(h.file_exists(PIC_WORK_FILE)) << "round " << round << ": the work file is gone";
+            const std::string file = h.read_file(PIC_WORK_FILE);
+            ASSERT_EQ(golden::first_difference(file, want), -1) << "round " << round << ": " << file.size() << " bytes";
+            const std::size_t hidden = hidden_files(h.c_dir()).size();
+            ASSERT_LE(hidden, 1u) << "round " << round;
+            caught_writing += hidden == 1;
         }
-        ::usleep(fork_us + rng() % (3 * write_us + 1));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(h.file_exists(PIC_WORK_FILE)) << "round " << round << ": the work file is gone";
-        const std::string file = h.read_file(PIC_WORK_FILE);
-        ASSERT_EQ(golden::first_difference(file, want), -1) << "round " << round << ": " << file.size() << " bytes";
-        const std::size_t hidden = hidden_files(h.c_dir()).size();
-        ASSERT_LE(hidden, 1u) << "round " << round;
-        caught_writing += hidden == 1;
+        if (!unnamed) {
+            EXPECT_GT(caught_writing, 10) << "kills that found a new work file in the making";
+        }
     }
-    EXPECT_GT(caught_writing, 10) << "kills that found a new work file in the making";
     pic_write_work();
     EXPECT_TRUE(hidden_files(h.c_dir()).empty());
     EXPECT_EQ(h.read_file(PIC_WORK_FILE), want);

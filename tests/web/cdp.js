@@ -15,7 +15,8 @@ function findChromium() {
 }
 
 class Browser {
-  constructor() {
+  // extraArgs: more of Chromium's switches.
+  constructor(extraArgs = []) {
     const binary = findChromium();
     if (!binary) throw new Error('no chromium found (apt-get install chromium)');
     this.profile = fs.mkdtempSync(path.join(os.tmpdir(), 'frakt-chromium-'));
@@ -24,7 +25,7 @@ class Browser {
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
       '--disable-extensions', '--disable-features=Translate,MediaRouter,OptimizationHints',
       '--password-store=basic', '--use-mock-keychain',
-      `--user-data-dir=${this.profile}`, '--remote-debugging-pipe',
+      `--user-data-dir=${this.profile}`, '--remote-debugging-pipe', ...extraArgs,
     ];
     // The sandbox needs user namespaces that root does not get.
     if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');

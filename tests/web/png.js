@@ -1,5 +1,6 @@
-// Decodes the PNG files the test meets (8-bit RGB/RGBA from a browser's
-// encoder, palette pictures of 1 to 8 bits from frakt-png) into RGB bytes.
+// Decodes the PNG files the test meets (palette pictures of 1 to 8 bits
+// from frakt-png and the page, 8-bit RGB/RGBA) into RGB bytes, and lists a
+// file's chunks with their image data inflated.
 'use strict';
 const zlib = require('zlib');
 
@@ -65,4 +66,20 @@ function decodePng(buf) {
   return {width, height, rgb};
 }
 
-module.exports = {decodePng};
+// The chunks in their order: {type, data}; the IDAT chunks' data joined
+// and inflated as `pixels`.
+function chunksOf(buf) {
+  const list = [];
+  const idat = [];
+  let at = 8;
+  while (at + 12 <= buf.length) {
+    const len = buf.readUInt32BE(at), type = buf.toString('latin1', at + 4, at + 8);
+    const data = buf.subarray(at + 8, at + 8 + len);
+    list.push({type, data});
+    if (type === 'IDAT') idat.push(data);
+    at += 12 + len;
+  }
+  return {list, pixels: zlib.inflateSync(Buffer.concat(idat))};
+}
+
+module.exports = {decodePng, chunksOf};

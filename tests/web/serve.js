@@ -1,6 +1,7 @@
-// Serves a folder on 127.0.0.1: `node serve.js DIR [PORT]` (0 or none: a
-// free port). Prints the page's address on the first line of its output.
-// Also used as a module by the browser test.
+// Serves a folder on 127.0.0.1 as any static server would, with no headers
+// of frakt's own: `node serve.js DIR [PORT]` (0 or none: a free port). Prints
+// the page's address on the first line of its output. Also used as a module
+// by the browser test, which reads what was fetched from `server.fetched`.
 'use strict';
 const http = require('http');
 const fs = require('fs');
@@ -12,10 +13,12 @@ const TYPES = {
   '.wasm': 'application/wasm',
   '.png': 'image/png',
   '.txt': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
 };
 
 function serve(dir, port) {
   const root = path.resolve(dir);
+  const fetched = [];  // {path, file} of each answered request
   const server = http.createServer((req, res) => {
     let name;
     try {
@@ -35,6 +38,7 @@ function serve(dir, port) {
         res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
         return;
       }
+      fetched.push({path: req.url, file});
       res.writeHead(200, {
         'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
@@ -42,6 +46,7 @@ function serve(dir, port) {
       res.end(data);
     });
   });
+  server.fetched = fetched;
   return new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port || 0, '127.0.0.1', () => resolve(server));

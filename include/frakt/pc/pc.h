@@ -143,6 +143,13 @@ int pc_fclose(PcFile* file);  // 0, or -1 when flushing failed
 // name is replaced (a link is never written through); a folder, a device or
 // anything else makes pc_freplace fail and stays as it is.
 PcFile* pc_freplace(const char* name);
+// The standard library's rename for a file alone: the plain file `from` gets
+// the name `to`, which must be free and on the same drive (a file that
+// exists there is never replaced). A folder, a device or anything else
+// under `from`, also one swapped in while the rename runs, is never renamed:
+// the file is given its new name through a descriptor of its own. 0 when
+// renamed, -1 when not.
+int pc_frename(const char* from, const char* to);
 
 // The DOS environment of the program (COMSPEC and the like); null when unset.
 const char* pc_getenv(const char* name);

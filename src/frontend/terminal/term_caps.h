@@ -4,6 +4,7 @@
 // so that its answer marks the end of all answers.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
@@ -31,6 +32,16 @@ struct TermCaps {
     bool kitty_keyboard = false; // answered the kitty keyboard query
     bool sixel = false;          // DA1 lists sixel graphics (4)
     bool kitty_graphics = false; // answered the kitty graphics query with OK
+    // The user's settings, to be given back: the states DECRQM reported for
+    // "meta sends escape" (1036), "alt sends escape" (1039) and sixel display
+    // mode (80): 0 not known, 1 set, 2 reset, 3 always set, 4 always reset;
+    // the cursor style (DECSCUSR number, -1 not known); the 16 colours as the
+    // terminal wrote them (empty: not read).
+    int meta_mode = 0, alt_mode = 0, sixel_mode = 0;
+    int cursor_style = -1;
+    std::array<std::string, 16> colors;
+    // The pixel sizes the terminal reported (CSI 16 t, CSI 14 t); 0: none.
+    int cell_w = 0, cell_h = 0, area_w = 0, area_h = 0;
 
     TermColorMode text_colors() const {
         return truecolor_env || truecolor_reply ? TermColorMode::Direct : TermColorMode::Ansi16;
@@ -53,12 +64,27 @@ bool term_can_place_cursor(const std::function<const char*(const char*)>& getenv
 // Fills the environment half. getenv returns null for an unset variable.
 void term_caps_from_env(TermCaps& caps, const std::function<const char*(const char*)>& getenv);
 
-// The queries for what the environment left open, ending with ESC [ c.
-std::string term_caps_query(const TermCaps& caps);
+// The queries for what the environment left open, ending with ESC [ c; with
+// ask_pixels the pixel sizes too (for a terminal whose window size has none).
+std::string term_caps_query(const TermCaps& caps, bool ask_pixels = false);
+
+// The pixel-size queries alone (after a resize), ending with ESC [ c.
+std::string term_caps_pixel_query();
 
 // Takes one answer into account. Returns true for the answer to ESC [ c,
-// after which no more answers are expected.
+// which ends a batch of queries: every answer before it is in.
 bool term_caps_apply(TermCaps& caps, const TermReply& reply);
+
+// The modes frakt switches on where the terminal knows them and has them
+// off: meta and alt send escape, so that Alt+letter arrives as ESC letter.
+std::string term_caps_meta_on(const TermCaps& caps);
+// And the bytes that give them back.
+std::string term_caps_meta_off(const TermCaps& caps);
+
+// The bytes that give back the 16 colours frakt set: each as the terminal
+// reported it at the start, else reset by its index (OSC 104 with indexes:
+// some terminals ignore it without).
+std::string term_caps_colors_restore(const TermCaps& caps);
 
 // The kitty keyboard flags pushed when the terminal has the protocol:
 // disambiguate, report event types, alternate keys, all keys as escape codes,

@@ -3,6 +3,7 @@
 // is this with the defaults.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +19,11 @@ struct TermOptions {
     // Where host input goes; null: pc_post_input.
     std::function<void(const HostInput&)> post;
     bool signals = true;      // install the signal handlers
-    int query_ms = 200;       // how long after the start answers to its queries are expected
+    // How long answers to a batch of queries are waited for at most: until
+    // they are in, a sequence that can be the start of one is held back.
+    int query_ms = 3000;
+    // The time in milliseconds (monotonic); null: the system's clock.
+    std::function<uint64_t()> clock;
 };
 
 std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options);

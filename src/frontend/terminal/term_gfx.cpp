@@ -143,6 +143,10 @@ void term_gfx_halfblocks(const PcScreen& s, TermColorMode mode, int cols, int ro
     }
 }
 
+bool term_gfx_cell_ok(int w, int h) {
+    return w >= TERM_CELL_MIN_W && w <= TERM_CELL_MAX_W && h >= TERM_CELL_MIN_H && h <= TERM_CELL_MAX_H;
+}
+
 void term_gfx_sixel(const PcScreen& s, int width, int height, std::string& out) {
     if (!s.pixels || s.width <= 0 || s.height <= 0 || width <= 0 || height <= 0) return;
     // The picture at its new size, as palette indexes.
@@ -208,9 +212,26 @@ void term_gfx_sixel(const PcScreen& s, int width, int height, std::string& out) 
             sixel_run(out, prev, run);
             last[static_cast<std::size_t>(c)] = 0;
         }
-        out += '-';
+        // Between bands only: a new line after the last would move the
+        // image's cursor below it, which can scroll at the bottom.
+        if (y0 + 6 < height) out += '-';
     }
     out += "\x1b\\";
+}
+
+void term_gfx_sixel_area(const PcScreen& s, const TermSixelArea& a, std::string& out) {
+    const bool last_row = a.term_rows <= a.rows;
+    const bool display = a.sixel_mode >= 1 && a.sixel_mode <= 3;
+    const int rows = display || !last_row ? a.rows : a.rows - 1;
+    if (last_row) {
+        std::vector<TermCell> cells;
+        term_gfx_halfblocks(s, a.colors, a.cols, a.rows, cells);
+        term_render_row(&cells[static_cast<std::size_t>((a.rows - 1) * a.cols)], a.cols, a.rows - 1, out);
+    }
+    out += "\x1b[H";
+    if (a.sixel_mode == 2) out += "\x1b[?80h";
+    term_gfx_sixel(s, a.cols * a.cell_w, rows * a.cell_h, out);
+    if (a.sixel_mode == 2) out += "\x1b[?80l";
 }
 
 void term_gfx_kitty(const PcScreen& s, int cols, int rows, std::string& out) {

@@ -159,7 +159,10 @@ void dispatch_csi(TermDecoder& d, TermInputOut& out) {
 
     if (marker == '?') {
         const std::string rest = params.substr(1);
-        if (f == 'c' && inter.empty()) reply(out, TermReply::Da1, rest);
+        if (f == 'c' && inter.empty()) {
+            reply(out, TermReply::Da1, rest);
+            if (d.answers_due > 0) --d.answers_due;  // its batch is answered
+        }
         else if (f == 'y' && inter == "$") reply(out, TermReply::ModeReport, rest);
         else if (f == 'u' && inter.empty()) reply(out, TermReply::KittyFlags, rest);
         else if (f == 'R') reply(out, TermReply::Cursor, rest);
@@ -194,7 +197,11 @@ void dispatch_csi(TermDecoder& d, TermInputOut& out) {
     case 'R':
         reply(out, TermReply::Cursor, params);
         return;
-    case 'n': case 't': case 'x':
+    case 't':
+        if (p.count == 3 && (p.get(0) == 4 || p.get(0) == 6 || p.get(0) == 8)) reply(out, TermReply::Window, params);
+        else reply(out, TermReply::Other, s);
+        return;
+    case 'n': case 'x':
         reply(out, TermReply::Other, s);
         return;
     case 'I': case 'O':  // focus in and out
@@ -459,12 +466,46 @@ bool short_pending(const TermDecoder& d) {
     }
 }
 
+// Whether the pending sequence can still become an answer to a query: ESC
+// alone, a control sequence of parameters so far (ESC [, ESC [ ? 6 2 ;, ...),
+// or a string (OSC, DCS, APC, ...).
+bool answer_prefix(const TermDecoder& d) {
+    switch (d.state) {
+    case State::Esc: case State::Str: case State::StrEsc: return true;
+    case State::Csi:
+        for (char c : d.seq)
+            if (!((c >= '0' && c <= '9') || c == ';' || c == ':' || c == '?' || c == '$')) return false;
+        return !d.seq_overflow;
+    default: return false;
+    }
+}
+
+// When the pending sequence is resolved if no answers were due.
+uint64_t normal_deadline(const TermDecoder& d) {
+    return d.last_ms + (short_pending(d) ? TERM_ESC_TIMEOUT_MS : TERM_SEQ_TIMEOUT_MS);
+}
+
+// Whether the pending sequence is held back for an answer.
+bool held(const TermDecoder& d) {
+    return d.state != State::Ground && answer_prefix(d) && term_input_awaiting(d, d.last_ms);
+}
+
+// The bytes that can follow the ESC of an answer.
+bool answer_introducer(uint8_t b) {
+    return b == '[' || b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X';
+}
+
 }  // namespace
+
+bool term_input_awaiting(const TermDecoder& d, uint64_t now_ms) {
+    return d.answers_due > 0 && now_ms < d.answers_until;
+}
 
 uint64_t term_input_deadline(const TermDecoder& d) {
     if (d.state == State::Ground) return 0;
-    const bool quick = short_pending(d) && d.last_ms >= d.answers_until;
-    return d.last_ms + (quick ? TERM_ESC_TIMEOUT_MS : TERM_SEQ_TIMEOUT_MS);
+    const uint64_t normal = normal_deadline(d);
+    if (held(d) && d.answers_until > normal) return d.answers_until;
+    return normal;
 }
 
 void term_input_flush(TermDecoder& d, TermInputOut& out) {
@@ -498,6 +539,11 @@ void term_input_expire(TermDecoder& d, uint64_t now_ms, TermInputOut& out) {
 void term_input_feed(TermDecoder& d, const uint8_t* data, std::size_t n, uint64_t now_ms, TermInputOut& out) {
     if (n == 0) return;
     term_input_expire(d, now_ms, out);
+    // An ESC held back past the time an Esc alone waits, followed by what no
+    // answer has after its ESC: it was the Esc key, and the byte a key of its
+    // own, as without the answers due.
+    if (d.state == State::Esc && now_ms >= normal_deadline(d) && !answer_introducer(data[0]))
+        term_input_flush(d, out);
     for (std::size_t i = 0; i < n; ++i) byte(d, data[i], out);
     d.last_ms = now_ms;
 }

@@ -27,6 +27,7 @@ struct TermReply {
         ModeReport,  // ESC [ ? mode ; value $ y   body: "mode;value"
         KittyFlags,  // ESC [ ? flags u         body: the flags
         Cursor,      // ESC [ row ; col R (or with '?')
+        Window,      // ESC [ 4|6|8 ; height ; width t   body: the parameters
         Osc,         // ESC ] ... BEL/ST        body: the string
         Dcs,         // ESC P ... ST            body: the string
         Apc,         // ESC _ ... ST            body: the string
@@ -62,9 +63,16 @@ struct TermDecoder {
     uint32_t utf8_cp = 0;
     int utf8_need = 0;
     uint64_t last_ms = 0;     // when the pending sequence got its last byte
-    // Until this time answers to queries may still arrive: an Esc alone then
-    // waits as long as a sequence cut off, so that an answer split in two
-    // is not taken for Esc and keys.
+    // Answers still due: each batch of queries ends with a device-attributes
+    // request, which terminals answer in order, so the batch is answered when
+    // that answer (ESC [ ? ... c) has come; each one counts answers_due down.
+    // While some are due and answers_until has not passed, a pending sequence
+    // that can be the start of an answer (ESC, ESC [, ESC [ ?..., a string)
+    // is held back until more bytes decide it or answers_until passes, so
+    // that an answer split anywhere is never taken for keys. An ESC held back
+    // longer than an Esc alone waits is still the Esc key when the next byte
+    // cannot continue an answer.
+    int answers_due = 0;
     uint64_t answers_until = 0;
 
     // The key state as last posted to the PC.
@@ -87,6 +95,9 @@ void term_input_expire(TermDecoder& d, uint64_t now_ms, TermInputOut& out);
 
 // Resolves the pending sequence now, as if its deadline had passed.
 void term_input_flush(TermDecoder& d, TermInputOut& out);
+
+// Whether answers are still due at now_ms (see answers_due).
+bool term_input_awaiting(const TermDecoder& d, uint64_t now_ms);
 
 // ------------------------------------------------------------ key mapping
 // (term_keymap.cpp) The PC keystrokes for what the terminal reported.
@@ -126,5 +137,20 @@ void term_post_shift(TermDecoder& d, uint8_t flags, TermInputOut& out);
 // A mouse report: 1-based cell, the buttons held (PC bits: left 1, right 2,
 // middle 4). Posted when position or buttons changed.
 void term_post_mouse(TermDecoder& d, int col, int row, uint8_t buttons, TermInputOut& out);
+
+// ------------------------------------------------------------ the gate
+// (term_keymap.cpp) What reaches the PC while its screen cannot be shown
+// (the terminal is too small for it): nothing that acts on it. Keys and
+// presses are dropped; releases of modifiers and buttons still go (a
+// button's at the place the PC last saw the mouse), so that nothing stays
+// held when the screen returns. Quit requests are not input and always go.
+struct TermGate {
+    // What the PC was given last.
+    uint8_t shift = 0, buttons = 0;
+    int16_t x = 0, y = 0;
+};
+
+// The input to hand to the PC for `in` (false: none), noting what it gives.
+bool term_gate_pass(TermGate& g, const HostInput& in, bool hidden, HostInput& pass);
 
 }  // namespace frakt

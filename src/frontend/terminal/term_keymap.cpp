@@ -210,4 +210,25 @@ void term_key_kitty(TermDecoder& d, uint32_t code, uint32_t shifted, unsigned mo
     term_key_unicode(d, ch, mods, out);
 }
 
+bool term_gate_pass(TermGate& g, const HostInput& in, bool hidden, HostInput& pass) {
+    pass = in;
+    if (hidden) {
+        if (in.kind == HostInput::Key) return false;
+        if (in.kind == HostInput::Shift) {
+            pass.shift = in.shift & g.shift;
+            if (pass.shift == g.shift) return false;
+        } else if (in.kind == HostInput::Mouse) {
+            pass = pc_input_mouse(g.x, g.y, in.buttons & g.buttons);
+            if (pass.buttons == g.buttons) return false;
+        }
+    }
+    if (pass.kind == HostInput::Shift) g.shift = pass.shift;
+    if (pass.kind == HostInput::Mouse) {
+        g.buttons = pass.buttons;
+        g.x = pass.x;
+        g.y = pass.y;
+    }
+    return true;
+}
+
 }  // namespace frakt

@@ -347,10 +347,23 @@ void term_render_frame(TermRenderer& r, const TermCell* cells, int cols, int row
     if (!f.empty()) append_update(r, f, out);
 }
 
+void term_render_row(const TermCell* cells, int cols, int row, std::string& out) {
+    out += cup(row, 0);
+    TermCell pen;
+    bool known = false;
+    for (int c = 0; c < cols; ++c) {
+        TermCell want = cells[c];
+        out += pen_change(pen, known, want);
+        pen = want;
+        known = true;
+        out += term_glyph(cells[c].ch);
+    }
+}
+
 std::string term_too_small_message(int need_cols, int need_rows, int cols, int rows) {
-    return "frakt braucht ein Terminal von mindestens " + std::to_string(need_cols) + " × " +
-           std::to_string(need_rows) + " Zeichen; dieses hat " + std::to_string(cols) + " × " +
-           std::to_string(rows) + ". Bitte das Fenster vergrößern.";
+    return "frakt needs a terminal of at least " + std::to_string(need_cols) + " × " + std::to_string(need_rows) +
+           " characters; this one has " + std::to_string(cols) + " × " + std::to_string(rows) +
+           ". Please make the window larger.";
 }
 
 void term_render_message(TermRenderer& r, const std::string& utf8, std::string& out) {

@@ -94,6 +94,10 @@ void term_render_invalidate(TermRenderer& r);
 // for a change in how cells are written (their colours).
 void term_render_rewrite(TermRenderer& r);
 
+// Writes one row of cells at the start of that terminal row, with a pen of
+// its own (not the renderer's: what it writes is not tracked).
+void term_render_row(const TermCell* cells, int cols, int row, std::string& out);
+
 // Clears the terminal and shows a message (UTF-8) in its default colours,
 // wrapped at word boundaries to its width.
 void term_render_message(TermRenderer& r, const std::string& utf8, std::string& out);

@@ -13,18 +13,17 @@
 #include "frontend/frontend.h"
 #include "frontend/vga_frame.h"
 #include "frontend/web/web_keys.h"
-#include "frontend/web/web_picture.h"
 #include "pc/bios/keynames.h"
-
-namespace frakt {
 
 extern "C" {
 // web_library.js
 void frakt_web_wait(int timeout_ms);
 void frakt_web_show(const uint8_t* rgba, int width, int height, int x, int y, int w, int h);
 void frakt_web_blink_after(int ms);
-void frakt_web_picture_out(const uint8_t* rgba, int width, int height);
+void frakt_web_notice(int what);
 }
+
+namespace frakt {
 
 namespace {
 
@@ -105,6 +104,7 @@ public:
         }
     }
     void close() override { frakt_web_blink_after(-1); }
+    void notice(Notice what) override { frakt_web_notice(int(what)); }
 
 private:
     static constexpr uint64_t YIELD_MS = 16;  // about a frame
@@ -132,6 +132,13 @@ EMSCRIPTEN_KEEPALIVE int frakt_web_key(int down, const char* code, const char* k
     const bool keep = web_keys_event(g.keys, e, in);
     post(in);
     return keep ? 1 : 0;
+}
+
+// Text from the phone's own keyboard (UTF-8), typed as PC keys.
+EMSCRIPTEN_KEEPALIVE void frakt_web_text(const char* utf8) {
+    std::vector<HostInput> in;
+    web_keys_text(utf8 ? utf8 : "", in);
+    post(in);
 }
 
 // The page lost the keyboard.
@@ -175,24 +182,6 @@ EMSCRIPTEN_KEEPALIVE void frakt_web_freeze_blink(int on) {
     if (g.kept.valid) draw(vga_whole_frame);
     schedule_blink();
 }
-
-// Decodes a picture file (a path in the browser's file system) for the
-// page's PNG download and hands its pixels to the page. 0 when the file
-// cannot be read or is no picture.
-EMSCRIPTEN_KEEPALIVE int frakt_web_picture(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
-    std::vector<uint8_t> bytes(web_picture_max_bytes + 1);
-    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    std::string error;
-    WebPicture picture;
-    if (!web_picture_decode(bytes.data(), n, picture, error)) return 0;
-    frakt_web_picture_out(picture.rgba.data(), picture.width, picture.height);
-    return 1;
-}
-
-EMSCRIPTEN_KEEPALIVE int frakt_web_picture_max_bytes() { return int(web_picture_max_bytes); }
 
 EMSCRIPTEN_KEEPALIVE const char* frakt_web_version() { return FRAKT_VERSION; }
 

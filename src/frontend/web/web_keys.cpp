@@ -128,6 +128,19 @@ bool web_keys_event(WebKeys& k, const WebKeyEvent& e, std::vector<HostInput>& ou
     return true;
 }
 
+void web_keys_text(std::string_view utf8, std::vector<HostInput>& out) {
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        std::size_t n = 1;
+        while (i + n < utf8.size() && (uint8_t(utf8[i + n]) & 0xC0) == 0x80) ++n;
+        const std::string_view one = utf8.substr(i, n);
+        i += n;
+        if (one == "\n" || one == "\r") push_key(out, pc_key_by_name("Enter")->plain);
+        else if (one == "\t") push_key(out, pc_key_by_name("Tab")->plain);
+        else if (const int ch = char_of(one); ch >= 0) pc_text_input(std::string(1, char(ch)), out);
+    }
+}
+
 void web_keys_release_all(WebKeys& k, std::vector<HostInput>& out) {
     k.shift_left = k.shift_right = k.ctrl_left = k.ctrl_right = k.alt_left = false;
     sync_shift(k, out);

@@ -50,6 +50,13 @@ bool web_keys_event(WebKeys& keys, const WebKeyEvent& event, std::vector<HostInp
 // longer known to be held, so the PC sees them released.
 void web_keys_release_all(WebKeys& keys, std::vector<HostInput>& out);
 
+// Text that a phone's own keyboard typed, read from a text field's input
+// events rather than as keys (its keydown says only "Unidentified"): each
+// character as the key that types it on a PC, the German letters (code page
+// 437) included, a line break as Enter and a tab as Tab. A character the PC
+// cannot show types nothing, as a control character does.
+void web_keys_text(std::string_view utf8, std::vector<HostInput>& out);
+
 // The PC scan code of the key at this position, 0 for none.
 uint8_t web_keys_scan(std::string_view code);
 

@@ -57,10 +57,29 @@ mergeInto(LibraryManager.library, {
     }, ms);
   },
 
-  // A decoded picture for the page (frakt_web_picture): a copy of its pixels.
-  frakt_web_picture_out: function(rgba, width, height) {
+  // The browser's file system keeps file times to the millisecond but its
+  // stat reports whole seconds, which hides a change made in the same
+  // second as the DOS's last look at a folder (an upload right after a
+  // listing would not be listed). From now on stat reports the
+  // milliseconds too, as a kernel with coarse file times would.
+  frakt_web_fine_file_times__deps: ['$SYSCALLS'],
+  frakt_web_fine_file_times: function() {
+    var doStat = SYSCALLS.doStat;
+    SYSCALLS.doStat = function(func, path, buf) {
+      var result = doStat(func, path, buf);
+      if (result !== 0) return result;
+      var stat = func(path);
+      var ns = function(date) { var ms = date.getTime() % 1000; return (ms < 0 ? ms + 1000 : ms) * 1000000; };
+      {{{ makeSetValue('buf', C_STRUCTS.stat.st_atim.tv_nsec, 'ns(stat.atime)', 'i32') }}};
+      {{{ makeSetValue('buf', C_STRUCTS.stat.st_mtim.tv_nsec, 'ns(stat.mtime)', 'i32') }}};
+      {{{ makeSetValue('buf', C_STRUCTS.stat.st_ctim.tv_nsec, 'ns(stat.ctime)', 'i32') }}};
+      return result;
+    };
+  },
+
+  // Something the PC tells the person (FrontEnd::Notice): the page says it.
+  frakt_web_notice: function(what) {
     var page = Module['frakt'];
-    if (!page) return;
-    page.picture = new ImageData(new Uint8ClampedArray(HEAPU8.slice(rgba, rgba + width * height * 4)), width, height);
+    if (page && page.notice) page.notice(what);
   },
 });

@@ -72,7 +72,9 @@ void change_dir(Regs& r) {
     if (uint16_t e = dos_resolve(r.ds ? static_cast<const char*>(r.ds) + r.dx : nullptr, DosWant::Dir, false,
                                  DosArea::Directory, p))
         return dos_fail(r, e);
-    g_drives[p.drive].cwd = p.dos;
+    DosDrive& d = g_drives[p.drive];
+    d.cwd = p.dos;
+    d.cwd_id = p.dos.empty() ? DosFolderId{} : dos_folder_id(p.root, p.rel);
     dos_ok(r);
 }
 
@@ -89,8 +91,11 @@ void get_dir(Regs& r) {
         int root = -1;
         e = dos_drive_root(drive, false, DosArea::Directory, owned, root);
         if (e) break;
+        // DOS tells the current directory's name even when it no longer
+        // leads anywhere; only a failing device stops it.
         std::string rel;
-        int err = dos_cwd_fix(drive, root, rel);
+        bool gone = false;
+        int err = dos_cwd_check(drive, root, rel, gone);
         if (!err) break;
         int code = dos_crit_code(err, false, DosArea::Directory);
         if (!dos_crit(drive, static_cast<uint8_t>(code), false, DosArea::Directory)) e = DOS_ECRITFAIL;
@@ -175,6 +180,7 @@ void pc_dos_int(Regs& r) {
 bool pc_dos_init(const PcConfig& config, std::string& error) {
     reset_state();
     dos_files_reset_test_switches();
+    dos_link_reset_test_switches();
     auto get = [&config](const char* name) -> const char* {
         return config.getenv ? config.getenv(name) : std::getenv(name);
     };
@@ -253,7 +259,8 @@ bool pc_dos_current_host_dir(std::string& out) {
         root = owned.get();
     }
     std::string rel;
-    if (dos_cwd_fix(g_current, root, rel)) return false;
+    bool gone = false;
+    if (dos_cwd_check(g_current, root, rel, gone) || gone) return false;
     out = rel.empty() ? d.host : d.host + "/" + rel;
     return true;
 }

@@ -1,7 +1,9 @@
 // Inside the emulated DOS: how its files (dos.cpp dispatch and drives,
 // dos_names.cpp names and aliases, dos_folders.cpp the names of each host
 // folder, dos_host.cpp confined host access,
-// dos_find.cpp directory search, dos_files.cpp handles and rename) meet.
+// dos_find.cpp directory search, dos_files.cpp handles and rename,
+// dos_replace.cpp replacing files, dos_link.cpp names given through a
+// descriptor) meet.
 // Only the dos*.cpp files and stream.cpp include this.
 #pragma once
 
@@ -101,7 +103,8 @@ std::string dos_alias_name(const std::string& stem, const std::string& ext, unsi
 // inode), kept for the run. Host names seen for the first time get their
 // names in sorted order, valid names before aliases (the lowest free
 // "~n"); a name keeps its DOS name while it exists, and a name that goes
-// gives its DOS name back. Names starting with "." are left out.
+// keeps it for the rest of the run (it is never handed to another host name
+// as an alias). Names starting with "." are left out.
 //
 // A folder's map is read from the folder once and then kept: the DOS's own
 // changes bring it up to date (dos_folder_before/after around each), and a
@@ -158,6 +161,19 @@ struct DosStat {
 DosStat dos_stat_beneath(int root, const std::string& rel);
 std::string dos_join(const std::string& rel, const std::string& name);
 
+// Which folder a folder is: device and inode, and where the kernel tells
+// it the birth time (an inode number freed by a removed folder may come
+// again at once).
+struct DosFolderId {
+    uint64_t dev = 0, ino = 0;
+    int64_t born_sec = 0, born_nsec = 0;
+    bool born = false;
+    bool operator==(const DosFolderId&) const = default;
+};
+// The identity of the folder rel below root; all zero when it cannot be
+// opened.
+DosFolderId dos_folder_id(int root, const std::string& rel);
+
 // ------------------------------------------------------------ drives (dos.cpp)
 struct DosDrive {
     bool present = false;   // a drive letter the program may select
@@ -165,6 +181,9 @@ struct DosDrive {
     std::string host;       // absolute host folder; empty: nothing in the drive
     DosFd root;             // fixed drives: opened at start
     std::vector<std::string> cwd;  // DOS names of the current directory
+    // The very folder made current (none for the root): a call on the
+    // current directory fails while its names lead elsewhere.
+    DosFolderId cwd_id;
 };
 DosDrive& dos_drive(int drive);
 int dos_current_drive();
@@ -188,10 +207,11 @@ void dos_files_reset_test_switches();
 // fixed drives and owned for diskettes; use the DosFd's get().
 uint16_t dos_drive_root(int drive, bool write, DosArea area, DosFd& owned, int& root);
 
-// Checks the current directory of a drive against the host (a folder that
-// went away makes its nearest existing parent current) and gives its host
-// path below root. 0, or the errno of a device fault.
-int dos_cwd_fix(int drive, int root, std::string& rel);
+// Walks the current directory of a drive on the host and gives its host path
+// below root; `gone` when its names no longer lead to the folder made
+// current (removed, renamed, another in its place). 0, or the errno of a
+// device fault.
+int dos_cwd_check(int drive, int root, std::string& rel, bool& gone);
 // The drive a path names (its letter, or the current drive); -1 for an
 // invalid drive.
 int dos_path_drive(const char* path);
@@ -214,9 +234,11 @@ enum class DosWant : uint8_t {
 };
 // Parses a DOS path (from a program buffer, at most DOS_PATH_MAX bytes before
 // its terminator), resolves its directories on the host and looks up the last
-// component. Returns DOS_OK or a DOS error code (3 for a bad or missing
-// directory, 2 for a bad name, 0Fh for an invalid drive, 53h for a failed
-// critical error).
+// component. A relative path that passes through the current directory
+// fails with 3 while the current directory's names lead to another folder
+// than the one made current. Returns DOS_OK or a DOS error code (3 for a bad
+// or missing directory, 2 for a bad name, 0Fh for an invalid drive, 53h for
+// a failed critical error).
 uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, DosPath& out);
 // Looks up one DOS name in a host directory below root: its host name and
 // kind. An errno for the directory itself; 0 otherwise (out.kind Missing when
@@ -268,11 +290,33 @@ bool dos_retry_after(int err, int drive, bool write, DosArea area, uint16_t* cod
 int dos_rename_noreplace(int old_dir, const std::string& old_name, int new_dir, const std::string& new_name,
                          bool is_file);
 
+// ------------------------------------------------------------ names through a descriptor (dos_link.cpp)
+// Whether new files can be made without a name (O_TMPFILE) here, to be
+// named by dos_link_fd once complete; never in the browser.
+bool dos_unnamed_files();
+// Such a file in the folder dir (an O_PATH descriptor will do), read and
+// write; -1 with errno when the file system or the host cannot.
+int dos_open_unnamed(int dir);
+// Gives the file open as fd the name `name` in dir: a hard link from the
+// descriptor (AT_EMPTY_PATH where the process may, else through
+// /proc/self/fd). Never over an existing name (EEXIST), never a folder.
+// 0, EOPNOTSUPP where the file system has no hard links or the descriptor
+// cannot be linked, or another errno.
+int dos_link_fd(int fd, int dir, const std::string& name);
+// Whether the folder keeps every name it holds (append-only or immutable):
+// nothing can be renamed away or removed there. False where the file system
+// keeps no such flags.
+bool dos_folder_keeps_names(int dirfd);
+// Renames a plain file, and nothing else, to a free name on the same drive
+// (pc_frename). DOS_OK or a DOS error.
+uint16_t dos_rename_file(const char* from, const char* to);
+void dos_link_reset_test_switches();
+
 // A new file written under a hidden name that takes the place of another
 // when its handle is closed (dos_replace.cpp).
 struct DosPending {
     DosFd dir;              // the folder (O_PATH)
-    std::string temp;       // the hidden host name being written
+    std::string temp;       // the hidden host name being written; "" while it has none (unnamed)
     std::string target;     // the host name it takes the place of
     bool target_exists = false;  // a file or link stands there (replaced); else the name is taken anew
     struct stat target_was {};   // which one: its device, inode and status-change time tell
@@ -281,9 +325,10 @@ struct DosPending {
 // Creates the new file for the DOS name path (read and write) and gives it a
 // handle. DOS_OK, or a DOS error.
 uint16_t dos_create_replacing(const char* path, uint16_t& handle);
-// At close: puts the new file in place, or (after a failed write, or when
-// that fails) removes it and the file it was to replace. DOS_OK or an error.
-uint16_t dos_pending_finish(DosPending& pending);
+// At close, with the file (fd) still open and locked: puts the new file in
+// place, or (after a failed write, or when that fails) removes it and the
+// file it was to replace. DOS_OK or an error.
+uint16_t dos_pending_finish(DosPending& pending, int fd);
 // Removes the new file without putting it anywhere (the handles are reset).
 void dos_pending_abandon(DosPending& pending);
 // A handle for a new file (dos_files.cpp): the handle, or -1 when none is free.

@@ -201,7 +201,7 @@ void dos_close(Regs& r) {
     *f = Handle{};
     if (pending) {
         // Put in place while the file is still open and locked.
-        if (uint16_t e = dos_pending_finish(*pending)) return dos_fail(r, e);
+        if (uint16_t e = dos_pending_finish(*pending, fd.get())) return dos_fail(r, e);
     }
     dos_ok(r);
 }

@@ -60,8 +60,18 @@ struct DosFolder {
     std::unordered_map<std::string, HostSide> by_host;
     std::unordered_map<std::string, DosNamed> by_dos;
     // Per alias stem and extension: every alias below this number is given
-    // out. Forgotten whenever a name that may be an alias is given back.
+    // out (or kept for a name that went).
     std::unordered_map<std::string, unsigned> next_alias;
+    // The DOS names of host names that went, kept for them for the rest of
+    // the run: a listed name never comes to mean another file. An alias is
+    // given to no other host name (not even as a name of its own); a name of
+    // its own may be taken by a file of the same name in other letter case.
+    struct Gone {
+        std::string host;
+        bool alias;
+    };
+    std::unordered_map<std::string, Gone> gone;           // by DOS name
+    std::unordered_map<std::string, std::string> last_alias;  // host name -> the alias it had
     std::set<std::string> hidden;  // names starting with "."
     std::vector<DosNamedRef> sorted;  // by_dos in DOS-name order, while sorted_ok
     bool sorted_ok = false;
@@ -79,13 +89,23 @@ void record(DosFolder& f, const struct stat& sb) {
     f.racy = ns_since(sb.st_ctim.tv_sec, sb.st_ctim.tv_nsec) < RACY_NS;
 }
 
+// Whether a DOS name is kept for a host name other than host.
+bool kept_for_other(const DosFolder& f, const std::string& dos, const std::string& host, bool aliases_only) {
+    auto it = f.gone.find(dos);
+    return it != f.gone.end() && it->second.host != host && (it->second.alias || !aliases_only);
+}
+
 std::string make_alias(DosFolder& f, const std::string& host) {
+    // A name that comes back gets the alias it had.
+    if (auto last = f.last_alias.find(host); last != f.last_alias.end()) {
+        if (!f.by_dos.count(last->second) && !kept_for_other(f, last->second, host, false)) return last->second;
+    }
     std::string stem, ext;
     dos_alias_basis(host, stem, ext);
     unsigned& n = f.next_alias[stem + "." + ext];
     for (n = std::max(n, 1u); n < 10000000; ++n) {
         std::string name = dos_alias_name(stem, ext, n);
-        if (!f.by_dos.count(name)) return name;
+        if (!f.by_dos.count(name) && !kept_for_other(f, name, host, false)) return name;
     }
     return {};  // not reached: a folder cannot hold that many names
 }
@@ -99,14 +119,16 @@ void add(DosFolder& f, std::string host, std::string dos, uint8_t type) {
     }
 }
 
-// Names for new host names, sorted: valid names claim themselves first, the
-// rest get aliases in turn.
-void name_fresh(DosFolder& f, std::vector<std::pair<std::string, uint8_t>>& fresh) {
+// Names for new host names, sorted: valid names claim themselves first
+// (unless that name is another's alias that went; `chosen`: the DOS itself
+// made the file under that name, which is then its own), the rest get
+// aliases in turn.
+void name_fresh(DosFolder& f, std::vector<std::pair<std::string, uint8_t>>& fresh, bool chosen = false) {
     std::sort(fresh.begin(), fresh.end());
     std::vector<std::size_t> need_alias;
     for (std::size_t i = 0; i < fresh.size(); ++i) {
         std::string own = dos_own_name(fresh[i].first);
-        if (!own.empty() && !f.by_dos.count(own))
+        if (!own.empty() && !f.by_dos.count(own) && (chosen || !kept_for_other(f, own, fresh[i].first, true)))
             add(f, std::move(fresh[i].first), std::move(own), fresh[i].second);
         else
             need_alias.push_back(i);
@@ -121,7 +143,9 @@ void drop(DosFolder& f, const std::string& host) {
     auto it = f.by_host.find(host);
     if (it == f.by_host.end()) return;
     const std::string& dos = it->second.dos;
-    if (dos.find('~') != std::string::npos) f.next_alias.clear();
+    const bool alias = dos != dos_own_name(host);
+    f.gone[dos] = DosFolder::Gone{host, alias};
+    if (alias) f.last_alias[host] = dos;
     auto d = f.by_dos.find(dos);
     if (f.sorted_ok) {
         DosNamedRef ref = &*d;
@@ -160,7 +184,8 @@ int read_folder(int dirfd, DosFolder& f) {
     ::closedir(dir);
     if (e) return e;
 
-    // A vanished name gives its DOS name back; the others keep theirs.
+    // A vanished name takes its DOS name with it (kept for it); the others
+    // keep theirs.
     std::vector<std::string> gone;
     for (const auto& [host, side] : f.by_host)
         if (side.seen != reading) gone.push_back(host);
@@ -266,7 +291,7 @@ void dos_folder_after(const DosFolderChange& change, int dirfd, const std::strin
             h->second.named->type = added_type;  // replaced: the name stays
         } else {
             std::vector<std::pair<std::string, uint8_t>> fresh{{added, added_type}};
-            name_fresh(f, fresh);
+            name_fresh(f, fresh, true);
         }
     }
     record(f, sb);

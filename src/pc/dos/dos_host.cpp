@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #if __has_include(<linux/openat2.h>)
 #include <linux/openat2.h>
@@ -46,6 +47,31 @@ int dos_open_beneath(int root, const std::string& rel, int flags, unsigned mode)
 #else
     return dos_beneath_open(root, rel, flags, mode);
 #endif
+}
+
+DosFolderId dos_folder_id(int root, const std::string& rel) {
+    DosFolderId id;
+    DosFd fd(dos_open_beneath(root, rel, O_PATH | O_DIRECTORY));
+    if (!fd) return id;
+#if defined(STATX_BTIME) && !defined(__EMSCRIPTEN__)
+    struct statx sx {};
+    if (::statx(fd.get(), "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &sx) == 0) {
+        id.dev = static_cast<uint64_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+        id.ino = sx.stx_ino;
+        if (sx.stx_mask & STATX_BTIME) {
+            id.born = true;
+            id.born_sec = sx.stx_btime.tv_sec;
+            id.born_nsec = sx.stx_btime.tv_nsec;
+        }
+        return id;
+    }
+#endif
+    struct stat sb;
+    if (::fstat(fd.get(), &sb) == 0) {
+        id.dev = static_cast<uint64_t>(sb.st_dev);
+        id.ino = static_cast<uint64_t>(sb.st_ino);
+    }
+    return id;
 }
 
 std::string dos_join(const std::string& rel, const std::string& name) {

@@ -2,6 +2,7 @@
 // "..", and their resolution to host names below the drive's folder.
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,14 +57,18 @@ uint16_t parse(const char* path, Parsed& out) {
 
 // Applies directory components to a directory list, DOS's way: "." stays,
 // ".." goes up (not above the root), names must be valid, and the whole
-// directory path must stay within DOS's length.
-uint16_t apply_dirs(std::vector<std::string>& dirs, const std::vector<std::string_view>& parts, std::size_t count) {
+// directory path must stay within DOS's length. *lowest: the fewest
+// directories the list had on the way.
+uint16_t apply_dirs(std::vector<std::string>& dirs, const std::vector<std::string_view>& parts, std::size_t count,
+                    std::size_t* lowest) {
+    *lowest = dirs.size();
     for (std::size_t k = 0; k < count; ++k) {
         std::string_view part = parts[k];
         if (part == ".") continue;
         if (part == "..") {
             if (dirs.empty()) return DOS_ENOPATH;
             dirs.pop_back();
+            *lowest = std::min(*lowest, dirs.size());
             continue;
         }
         std::string name;
@@ -75,22 +80,31 @@ uint16_t apply_dirs(std::vector<std::string>& dirs, const std::vector<std::strin
 }
 
 // Walks a directory list on the host. err: a host errno of a failed read;
-// otherwise the DOS error (ENOPATH when a component is missing or no folder).
+// otherwise the DOS error (ENOPATH when a component is missing or no
+// folder, or when the folder reached after `check` of them is not the
+// folder `id`).
 struct Walk {
     int err = 0;
     uint16_t dos = DOS_OK;
 };
-Walk walk(int root, const std::vector<std::string>& dirs, std::string& rel) {
+struct Expected {
+    std::size_t check = 0;  // 0: nothing to check
+    DosFolderId id;
+};
+Walk walk(int root, const std::vector<std::string>& dirs, std::string& rel, const Expected& expected = {}) {
     rel.clear();
-    for (const auto& d : dirs) {
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
         std::string host;
         DosStat st;
-        if (int e = dos_lookup(root, rel, d, host, st)) return {e, DOS_ENOPATH};
+        if (int e = dos_lookup(root, rel, dirs[i], host, st)) return {e, DOS_ENOPATH};
         if (st.kind != DosKind::Dir) return {0, DOS_ENOPATH};
         rel = dos_join(rel, host);
+        if (expected.check == i + 1 && !(dos_folder_id(root, rel) == expected.id)) return {0, DOS_ENOPATH};
     }
     return {};
 }
+
+Expected current_folder(const DosDrive& d) { return {d.cwd.size(), d.cwd_id}; }
 
 }  // namespace
 
@@ -120,22 +134,11 @@ uint16_t dos_drive_root(int drive, bool write, DosArea area, DosFd& owned, int& 
     }
 }
 
-int dos_cwd_fix(int drive, int root, std::string& rel) {
-    DosDrive& d = dos_drive(drive);
-    rel.clear();
-    for (std::size_t i = 0; i < d.cwd.size(); ++i) {
-        std::string host;
-        DosStat st;
-        int e = dos_lookup(root, rel, d.cwd[i], host, st);
-        if (e && dos_crit_code(e, false, DosArea::Directory) >= 0) return e;
-        // The folder went away on the host: its nearest existing parent
-        // becomes current.
-        if (e || st.kind != DosKind::Dir) {
-            d.cwd.resize(i);
-            break;
-        }
-        rel = dos_join(rel, host);
-    }
+int dos_cwd_check(int drive, int root, std::string& rel, bool& gone) {
+    const DosDrive& d = dos_drive(drive);
+    Walk w = walk(root, d.cwd, rel, current_folder(d));
+    gone = w.err || w.dos;
+    if (w.err && dos_crit_code(w.err, false, DosArea::Directory) >= 0) return w.err;
     return 0;
 }
 
@@ -175,13 +178,16 @@ uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, D
         uint16_t result = DOS_OK;
         std::vector<std::string> dirs;
         std::string rel;
-        if (!p.absolute) {
-            err = dos_cwd_fix(p.drive, root, rel);
-            if (!err) dirs = dos_drive(p.drive).cwd;
-        }
-        if (!err) result = apply_dirs(dirs, p.parts, dir_count);
-        if (!err && result == DOS_OK) {
-            Walk w = walk(root, dirs, rel);
+        // A relative path is taken from the current directory's names; one
+        // that passes through the current directory must find the very folder
+        // made current there, never another that took its place or names.
+        Expected current;
+        if (!p.absolute) dirs = dos_drive(p.drive).cwd;
+        std::size_t lowest = 0;
+        result = apply_dirs(dirs, p.parts, dir_count, &lowest);
+        if (!p.absolute && lowest == dos_drive(p.drive).cwd.size()) current = current_folder(dos_drive(p.drive));
+        if (result == DOS_OK) {
+            Walk w = walk(root, dirs, rel, current);
             err = w.err;
             result = w.dos;
         }

@@ -29,9 +29,11 @@ constexpr std::size_t NAME_ROOM = 200;  // of the old name kept in the hidden on
 
 std::string hidden_prefix(const std::string& target) { return "." + target.substr(0, NAME_ROOM) + ".frakt-"; }
 
+constexpr char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t SUFFIX_LEN = 6;
+
 std::string random_suffix() {
-    static const char ALPHABET[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    uint8_t bytes[6] = {};
+    uint8_t bytes[SUFFIX_LEN] = {};
     if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
         static unsigned counter = 0;
         unsigned v = static_cast<unsigned>(::getpid()) * 7919u + ++counter;
@@ -42,14 +44,30 @@ std::string random_suffix() {
     return s;
 }
 
-// Removes hidden files an earlier writer of target left behind: only those
-// no living writer holds.
+// Whether a hidden name is of the very form a writer of target makes: the
+// prefix and a random suffix, nothing more or less. Other names that start
+// alike are someone's own.
+bool made_by_writer(const std::string& name, const std::string& prefix) {
+    if (name.size() != prefix.size() + SUFFIX_LEN || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+        const char ch = name[i];
+        if (!((ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) return false;
+    }
+    return true;
+}
+
+// Removes hidden files an earlier writer of target left behind: plain files
+// of the writers' form that no living writer holds.
 void remove_strays(int dir, const std::string& target) {
     DosFolder* folder = nullptr;
     if (dos_folder_names(dir, false, folder)) return;
-    for (const std::string& name : dos_folder_hidden(*folder, hidden_prefix(target))) {
+    const std::string prefix = hidden_prefix(target);
+    for (const std::string& name : dos_folder_hidden(*folder, prefix)) {
+        if (!made_by_writer(name, prefix)) continue;
+        struct stat seen, held, now;
+        // Looked at before it is opened: a pipe or a device is not opened at all.
+        if (::fstatat(dir, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode)) continue;
         DosFd fd(::openat(dir, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        struct stat held, now;
         if (!fd || ::fstat(fd.get(), &held) != 0 || !S_ISREG(held.st_mode)) continue;
         if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;  // still being written
         if (::fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != held.st_ino ||
@@ -73,6 +91,82 @@ void remove_target(int dir, const std::string& target, const struct stat* was = 
         return;  // not the one that stood there (an inode number can come again)
     DosFolderChange change = dos_folder_before(dir);
     if (::unlinkat(dir, target.c_str(), 0) == 0) dos_folder_after(change, dir, target, "", 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Makes the new file, held by this writer before any other can take it:
+// without a name where the file system can (it is named when complete), else
+// under a hidden name, locked, and made anew should another writer's stray
+// removal have got at it before the lock. 0 or errno.
+int make_new_file(int dir, DosPending& p, DosFd& fd) {
+    p.temp.clear();
+    fd.reset(dos_open_unnamed(dir));
+    if (fd) {
+        ::flock(fd.get(), LOCK_EX | LOCK_NB);  // no one can see it yet; held once it is named
+        return 0;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const std::string temp = hidden_prefix(p.target) + random_suffix();
+        DosFolderChange change = dos_folder_before(dir);
+        fd.reset(::openat(dir, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
+        if (!fd) {
+            if (errno == EEXIST) continue;
+            return errno;
+        }
+        dos_folder_after(change, dir, "", temp, DT_REG);
+        // Where the file system has no locks at all, no one can hold it either.
+        const bool locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
+        struct stat mine, now;
+        const bool named = ::fstat(fd.get(), &mine) == 0 &&
+                           ::fstatat(dir, temp.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           mine.st_dev == now.st_dev && mine.st_ino == now.st_ino;
+        if (locked && named) {
+            p.temp = temp;
+            return 0;
+        }
+        // Taken for a stray: whatever is left of it goes, and another is made.
+        if (named) {
+            DosFolderChange gone = dos_folder_before(dir);
+            if (::unlinkat(dir, temp.c_str(), 0) == 0) dos_folder_after(gone, dir, temp, "", 0);
+        }
+        fd.reset();
+    }
+    return EEXIST;
+}
+
+// Gives the complete new file the target's name: an unnamed one is linked
+// there (a free name) or under a hidden name first, then renamed over the
+// file it replaces. 0 or errno.
+int put_in_place(DosPending& p, int fd) {
+    const int dir = p.dir.get();
+    if (p.temp.empty()) {
+        if (!p.target_exists) {
+            // A name that was free: never over anything that appeared there meanwhile.
+            DosFolderChange change = dos_folder_before(dir);
+            const int err = dos_link_fd(fd, dir, p.target);
+            if (!err) dos_folder_after(change, dir, "", p.target, DT_REG);
+            return err;
+        }
+        for (int attempt = 0; p.temp.empty(); ++attempt) {
+            const std::string temp = hidden_prefix(p.target) + random_suffix();
+            DosFolderChange change = dos_folder_before(dir);
+            const int err = dos_link_fd(fd, dir, temp);  // appears locked: held since it was made
+            if (!err) {
+                dos_folder_after(change, dir, "", temp, DT_REG);
+                p.temp = temp;
+            } else if (err != EEXIST || attempt == 15) {
+                return err;
+            }
+        }
+    }
+    DosFolderChange change = dos_folder_before(dir);
+    const int err = p.target_exists ? (::renameat(dir, p.temp.c_str(), dir, p.target.c_str()) == 0 ? 0 : errno)
+                                    : dos_rename_noreplace(dir, p.temp, dir, p.target, true);
+    if (!err) dos_folder_after(change, dir, p.temp, p.target, DT_REG);
+    return err;
 }
 
 }  // namespace
@@ -110,22 +204,14 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
                 err = errno;
             }
         }
+        // Where no name can be renamed away or removed (an append-only
+        // folder), the new file could never take the old one's place, nor
+        // be removed: it is not begun.
+        if (!err && dos_folder_keeps_names(dir)) err = EPERM;
         DosFd fd;
         if (!err) {
             remove_strays(dir, pending->target);
-            for (int attempt = 0; attempt < 16; ++attempt) {
-                pending->temp = hidden_prefix(pending->target) + random_suffix();
-                DosFolderChange change = dos_folder_before(dir);
-                fd.reset(::openat(dir, pending->temp.c_str(),
-                                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666));
-                if (fd) {
-                    dos_folder_after(change, dir, "", pending->temp, DT_REG);
-                    ::flock(fd.get(), LOCK_EX | LOCK_NB);  // new: nobody else holds it
-                    break;
-                }
-                if (errno != EEXIST) break;
-            }
-            if (!fd) err = errno;
+            err = make_new_file(dir, *pending, fd);
         }
         if (!err) {
             int h = dos_handle_install(std::move(fd), p.drive, std::move(pending));
@@ -141,24 +227,15 @@ uint16_t dos_create_replacing(const char* path, uint16_t& handle) {
     }
 }
 
-uint16_t dos_pending_finish(DosPending& p) {
-    const int dir = p.dir.get();
-    if (!p.failed) {
-        DosFolderChange change = dos_folder_before(dir);
-        // Under a name that was free: never over anything that appeared there meanwhile.
-        int err = p.target_exists ? (::renameat(dir, p.temp.c_str(), dir, p.target.c_str()) == 0 ? 0 : errno)
-                                  : dos_rename_noreplace(dir, p.temp, dir, p.target, true);
-        if (!err) {
-            dos_folder_after(change, dir, p.temp, p.target, DT_REG);
-            return DOS_OK;
-        }
-    }
+uint16_t dos_pending_finish(DosPending& p, int fd) {
+    if (!p.failed && put_in_place(p, fd) == 0) return DOS_OK;
     dos_pending_abandon(p);
-    if (p.target_exists) remove_target(dir, p.target, &p.target_was);
+    if (p.target_exists) remove_target(p.dir.get(), p.target, &p.target_was);
     return DOS_EACCES;
 }
 
 void dos_pending_abandon(DosPending& p) {
+    if (p.temp.empty()) return;  // unnamed: it goes with its descriptor
     const int dir = p.dir.get();
     DosFolderChange change = dos_folder_before(dir);
     if (::unlinkat(dir, p.temp.c_str(), 0) == 0) dos_folder_after(change, dir, p.temp, "", 0);

@@ -1,6 +1,7 @@
 // A PC without pseudo-terminals (the browser): no host program can run, so
 // every start of the command processor fails as for a missing program, and
-// no shell's session is ever left to end.
+// no shell's session is ever left to end. The front end is told, so that the
+// person learns why nothing happened.
 #ifdef FRAKT_NO_PTY
 #include <cerrno>
 
@@ -11,6 +12,7 @@ namespace frakt {
 
 PcShellResult pc_shell_run(const std::string&, const std::vector<std::string>&, const std::vector<std::string>&,
                            const std::string&) {
+    if (FrontEnd* frontend = pc_get_frontend()) frontend->notice(FrontEnd::Notice::NoCommandProcessor);
     PcShellResult result;
     result.error = ENOENT;
     return result;

@@ -53,10 +53,111 @@ TEST(TermCaps, EveryQueryEndsWithTheDeviceAttributesRequest) {
         EXPECT_NE(q.find("\x1b[?u"), std::string::npos);
     }
     // What the environment settles is not asked; graphics never inside tmux.
-    EXPECT_EQ(term_caps_query(from({{"COLORTERM", "truecolor"}})).find("$q"), std::string::npos);
+    EXPECT_EQ(term_caps_query(from({{"COLORTERM", "truecolor"}})).find("$qm"), std::string::npos);
     EXPECT_NE(term_caps_query(from({})).find("\x1bP$qm"), std::string::npos);
     EXPECT_EQ(term_caps_query(from({{"TMUX", "x"}})).find("\x1b_G"), std::string::npos);
     EXPECT_NE(term_caps_query(from({})).find("\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\"), std::string::npos);
+    // What is given back at the end is asked everywhere it can be; the
+    // pixel sizes only where the window size has none.
+    const std::string q = term_caps_query(from({}));
+    for (const char* asked : {"\x1b[?1036$p", "\x1b[?1039$p", "\x1b[?80$p", "\x1bP$q q\x1b\\", "\x1b]4;0;?\x1b\\",
+                              "\x1b]4;15;?\x1b\\"})
+        EXPECT_NE(q.find(asked), std::string::npos) << testing::PrintToString(std::string(asked));
+    EXPECT_EQ(q.find("\x1b[16t"), std::string::npos);
+    const std::string qp = term_caps_query(from({}), true);
+    EXPECT_LT(qp.find("\x1b[16t"), qp.find("\x1b[c"));
+    EXPECT_LT(qp.find("\x1b[14t"), qp.find("\x1b[c"));
+    EXPECT_EQ(term_caps_query(from({{"TMUX", "x"}}), true).find("\x1b[16t"), std::string::npos) << "no graphics in tmux";
+    EXPECT_EQ(term_caps_pixel_query(), "\x1b[16t\x1b[14t\x1b[c");
+}
+
+TEST(TermCaps, AnswersRecordWhatToGiveBack) {
+    struct Case {
+        TermReply::Kind kind;
+        const char* body;
+        int TermCaps::*field;
+        int expect;
+    };
+    const Case cases[] = {
+        {TermReply::ModeReport, "1036;2", &TermCaps::meta_mode, 2},
+        {TermReply::ModeReport, "1036;1", &TermCaps::meta_mode, 1},
+        {TermReply::ModeReport, "1039;0", &TermCaps::alt_mode, 0},
+        {TermReply::ModeReport, "1039;2", &TermCaps::alt_mode, 2},
+        {TermReply::ModeReport, "80;2", &TermCaps::sixel_mode, 2},
+        {TermReply::ModeReport, "80;4", &TermCaps::sixel_mode, 4},
+        {TermReply::ModeReport, "80;9", &TermCaps::sixel_mode, 0},  // no such state
+        {TermReply::Dcs, "1$r2 q", &TermCaps::cursor_style, 2},
+        {TermReply::Dcs, "1$r0 q", &TermCaps::cursor_style, 0},
+        {TermReply::Dcs, "1$r6 q", &TermCaps::cursor_style, 6},
+        {TermReply::Dcs, "1$r7 q", &TermCaps::cursor_style, -1},
+        {TermReply::Dcs, "0$r", &TermCaps::cursor_style, -1},
+        {TermReply::Dcs, "1$r q", &TermCaps::cursor_style, -1},
+        {TermReply::Window, "6;13;6", &TermCaps::cell_h, 13},
+        {TermReply::Window, "6;13;6", &TermCaps::cell_w, 6},
+        {TermReply::Window, "4;325;480", &TermCaps::area_h, 325},
+        {TermReply::Window, "4;325;480", &TermCaps::area_w, 480},
+        {TermReply::Window, "8;25;80", &TermCaps::cell_h, 0},  // the size in cells: not pixels
+        {TermReply::Window, "6;0;6", &TermCaps::cell_h, 0},
+        {TermReply::Window, "6;999999;6", &TermCaps::cell_h, 0},
+    };
+    for (const Case& c : cases) {
+        TermCaps caps;
+        TermReply r;
+        r.kind = c.kind;
+        r.body = c.body;
+        term_caps_apply(caps, r);
+        EXPECT_EQ(caps.*c.field, c.expect) << c.body;
+    }
+    // Each colour as the terminal wrote it, at its index; nothing that could
+    // end the string it is given back in.
+    TermCaps caps;
+    for (const char* body : {"4;0;rgb:0000/0000/0000", "4;15;rgb:ffff/ffff/ffff", "4;7;#e5e5e5", "4;16;rgb:1/2/3",
+                             "4;3;rgb:cd\x1b", "4;4;a;b", "4;x;rgb:0/0/0"}) {
+        TermReply r;
+        r.kind = TermReply::Osc;
+        r.body = body;
+        term_caps_apply(caps, r);
+    }
+    EXPECT_EQ(caps.colors[0], "rgb:0000/0000/0000");
+    EXPECT_EQ(caps.colors[15], "rgb:ffff/ffff/ffff");
+    EXPECT_EQ(caps.colors[7], "#e5e5e5");
+    EXPECT_EQ(caps.colors[3], "");
+    EXPECT_EQ(caps.colors[4], "");
+    EXPECT_TRUE(caps.palette);
+}
+
+TEST(TermCaps, WhatIsGivenBackIsWhatTheTerminalSaid) {
+    // The modes: switched on only where reported known and off, given back
+    // only those.
+    struct Case {
+        int meta, alt;
+        const char *on, *off;
+    };
+    const Case cases[] = {
+        {2, 2, "\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l"},  // xterm
+        {2, 0, "\x1b[?1036h", "\x1b[?1036l"},                          // mlterm
+        {1, 1, "", ""},                                                 // on already
+        {0, 0, "", ""},                                                 // kitty: not known
+        {3, 4, "", ""},                                                 // cannot be changed
+    };
+    for (const Case& c : cases) {
+        TermCaps caps;
+        caps.meta_mode = c.meta;
+        caps.alt_mode = c.alt;
+        EXPECT_EQ(term_caps_meta_on(caps), c.on) << c.meta << "," << c.alt;
+        EXPECT_EQ(term_caps_meta_off(caps), c.off) << c.meta << "," << c.alt;
+    }
+    // The colours: as read, by index where not read; never a bare OSC 104.
+    TermCaps all;
+    for (int i = 0; i < 16; ++i) all.colors[std::size_t(i)] = "rgb:" + std::to_string(i) + "/0/0";
+    const std::string back = term_caps_colors_restore(all);
+    EXPECT_NE(back.find("\x1b]4;0;rgb:0/0/0\x1b\\"), std::string::npos);
+    EXPECT_NE(back.find("\x1b]4;15;rgb:15/0/0\x1b\\"), std::string::npos);
+    EXPECT_EQ(back.find("104"), std::string::npos);
+    TermCaps some;
+    some.colors[1] = "rgb:cdcd/0000/0000";
+    EXPECT_EQ(term_caps_colors_restore(some),
+              "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b]104;0;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\");
 }
 
 TEST(TermCaps, AnswersSwitchFeaturesOn) {

@@ -29,6 +29,20 @@ struct Posted {
         }
         return s;
     }
+    // Everything from `from` on: keys, "S08" shift flags, "M16,16/1" the mouse.
+    std::string all(std::size_t from = 0) const {
+        std::string s;
+        char buf[40];
+        for (std::size_t k = from; k < inputs.size(); ++k) {
+            const HostInput& i = inputs[k];
+            if (i.kind == HostInput::Key) std::snprintf(buf, sizeof buf, "K%d", i.ch ? i.ch : 256 + i.scan);
+            else if (i.kind == HostInput::Shift) std::snprintf(buf, sizeof buf, "S%02X", i.shift);
+            else if (i.kind == HostInput::Mouse) std::snprintf(buf, sizeof buf, "M%d,%d/%d", i.x, i.y, i.buttons);
+            else std::snprintf(buf, sizeof buf, "Q");
+            s += (s.empty() ? "" : " ") + std::string(buf);
+        }
+        return s;
+    }
 };
 
 TermOptions options(const Pty& pty, Posted& posted, std::map<std::string, std::string> vars = {}) {
@@ -97,6 +111,14 @@ bool read_until_sent(FrontEnd& fe, FakeTerminal& term, const std::string& what, 
     return term.output().find(what) != std::string::npos;
 }
 
+// Types `bytes` as the terminal and lets the front end read them, alone.
+void deliver(FrontEnd& fe, const Pty& pty, const std::string& bytes) {
+    pty.type(bytes);
+    struct pollfd p = {fe.input_fd(), POLLIN, 0};
+    ::poll(&p, 1, 1000);
+    fe.read_input(0);
+}
+
 // The front end, opened; null, with the reason as a failure, when it does not open.
 template <class F>
 F opened(F fe) {
@@ -125,7 +147,7 @@ TEST(TermFrontEnd, SilentTerminalDelaysTheStartOnlyByTheQueryLimit) {
     const std::string out = term.output();
     EXPECT_NE(out.find("\x1b[?1049h"), std::string::npos);
     EXPECT_EQ(out.find("\x1b[>"), std::string::npos) << "no keyboard protocol pushed unasked";
-    EXPECT_EQ(out.find("\x1b]4;4;"), std::string::npos) << "no palette set unasked";
+    EXPECT_EQ(out.find("\x1b]4;4;rgb:"), std::string::npos) << "no palette set unasked";
     fe->close();
     EXPECT_TRUE(sane_modes(pty.slave));
 }
@@ -137,7 +159,7 @@ TEST(TermFrontEnd, AnswersSwitchOnSyncKeyboardProtocolAndPalette) {
     auto fe = opened(term_frontend_create(options(pty, posted)));
     ASSERT_TRUE(fe);
     ASSERT_TRUE(term.wait_for("\x1b[?1006h"));
-    ASSERT_TRUE(read_until_sent(*fe, term, "\x1b]4;4;"));
+    ASSERT_TRUE(read_until_sent(*fe, term, "\x1b]4;4;rgb:"));
     std::string out = term.output();
     EXPECT_NE(out.find("\x1b[>31u"), std::string::npos);
     EXPECT_NE(out.find("\x1b]4;4;rgb:00/00/aa\x1b\\"), std::string::npos) << "PC blue at ANSI 4";
@@ -168,9 +190,13 @@ TEST(TermFrontEnd, AnswersSwitchOnSyncKeyboardProtocolAndPalette) {
     ASSERT_NE(leave, std::string::npos);
     EXPECT_LT(mouse_off, leave) << "reporting ends before the screen is given back";
     EXPECT_NE(out.find("\x1b[<u"), std::string::npos);
-    EXPECT_NE(out.find("\x1b]104\x1b\\"), std::string::npos);
+    // The colour that was read goes back as it was; those not read are reset
+    // by their indexes, never by a bare OSC 104 that some terminals ignore.
+    EXPECT_NE(out.find("\x1b]4;1;rgb:aaaa/0000/0000\x1b\\"), std::string::npos);
+    EXPECT_NE(out.find("\x1b]104;0;2;3;4;5;6;7;8;9;10;11;12;13;14;15\x1b\\"), std::string::npos);
+    EXPECT_EQ(out.find("\x1b]104\x1b\\"), std::string::npos);
     EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
-    EXPECT_NE(out.find("\x1b[0 q"), std::string::npos);
+    EXPECT_EQ(out.find(" q"), std::string::npos) << "a cursor style frakt never set is left alone";
     EXPECT_TRUE(sane_modes(pty.slave));
 }
 
@@ -262,12 +288,12 @@ TEST(TermFrontEnd, ResizeShowsTheMessageAndRepaintsWhenLargeEnough) {
     pty.resize(60, 20);
     term.take();
     ::raise(SIGWINCH);
-    for (int i = 0; i < 50 && term.output().find("braucht") == std::string::npos; ++i) {
+    for (int i = 0; i < 50 && term.output().find("needs") == std::string::npos; ++i) {
         struct pollfd p = {fe->input_fd(), POLLIN, 0};
         ::poll(&p, 1, 10);
         fe->read_input(0);
     }
-    EXPECT_NE(term.output().find("frakt braucht ein Terminal von mindestens 80 \xc3\x97 25 Zeichen"), std::string::npos)
+    EXPECT_NE(term.output().find("frakt needs a terminal of at least 80 \xc3\x97 25 characters"), std::string::npos)
         << term.output();
     // The program goes on: its frames are kept and shown once there is room.
     t.text(0, 0, "Neu", 0x1F);
@@ -358,6 +384,43 @@ TEST(TermFrontEnd, TheFirstFrameComesBeforeTheAnswersWhichThenRefineIt) {
             EXPECT_EQ(emu.cell(10, 10).fg, 0xFFFF55u);
             EXPECT_EQ(emu.cell(10, 10).bg, 0x0000AAu);
         }
+        fe->close();
+    }
+}
+
+TEST(TermFrontEnd, TheRefinedScreenIsOutWithNoInputHoweverTheAnswersAreSplit) {
+    // xterm reads direct colour back and answers in two reads (the mode
+    // report and DECRQSS in one, OSC 4 and DA1 in the next): the screen, drawn
+    // in the 16 colours at first, is written again in 24-bit colours once the
+    // last answer is in, wherever the answers were cut and in either order.
+    const std::string direct = "\x1bP1$r0;48:2::11:22:33m\x1b\\", osc = "\x1b]4;1;rgb:cdcd/0000/0000\x1b\\",
+                      da1 = "\x1b[?64;1;2;22c";
+    struct Case {
+        std::string answers;
+        std::size_t cut;
+    };
+    std::vector<Case> cases;
+    for (std::size_t cut = 1; cut < direct.size() + osc.size() + da1.size(); ++cut)
+        cases.push_back({direct + osc + da1, cut});
+    for (std::size_t cut : {std::size_t(3), osc.size(), osc.size() + 5, osc.size() + direct.size()})
+        cases.push_back({osc + direct + da1, cut});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.answers.substr(0, c.cut)) + " | " +
+                     testing::PrintToString(c.answers.substr(c.cut)));
+        Pty pty;
+        FakeTerminal term(pty, "");
+        Posted posted;
+        auto fe = opened(term_frontend_create(options(pty, posted)));
+        ASSERT_TRUE(fe);
+        TextScreen t;
+        t.fill(0, 0, 80, 25, 'x', 0x1E);
+        fe->present(t.sync());
+        ASSERT_TRUE(term.wait_for("xxxx"));
+        term.take();
+        deliver(*fe, pty, c.answers.substr(0, c.cut));
+        deliver(*fe, pty, c.answers.substr(c.cut));
+        EXPECT_TRUE(read_until_sent(*fe, term, "38;2;255;255;85", 1000)) << "written again, with no key";
+        EXPECT_EQ(posted.keys(), "");
         fe->close();
     }
 }
@@ -500,4 +563,229 @@ TEST(TermFrontEnd, FraktRefusesATerminalThatCannotPlaceTheCursorAndTriesAnUnknow
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.terminal.find("\x1b[?1049h"), std::string::npos);
     EXPECT_EQ(run.err, "");
+}
+
+TEST(TermFrontEnd, AltSendsEscapeWhereTheTerminalKnowsHowAndIsGivenBack) {
+    // xterm and mlterm send Alt+D as "ä" unless told otherwise; kitty knows
+    // neither mode and sends ESC d anyway.
+    struct Case {
+        const char* answers;
+        const char *on, *off;
+    };
+    const Case cases[] = {
+        {"\x1b[?1036;2$y\x1b[?1039;2$y\x1b[?64;1;2;22c", "\x1b[?1036h\x1b[?1039h", "\x1b[?1036l\x1b[?1039l"},
+        {"\x1b[?1036;2$y\x1b[?1039;0$y\x1b[?63;1;4c", "\x1b[?1036h", "\x1b[?1036l"},
+        {"\x1b[?1036;1$y\x1b[?1039;1$y\x1b[?62c", "", ""},  // on already: nothing to change or give back
+        {"\x1b[?1036;0$y\x1b[?1039;0$y\x1b[?62;c", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.answers)));
+        Pty pty;
+        FakeTerminal term(pty, c.answers);
+        Posted posted;
+        auto fe = opened(term_frontend_create(options(pty, posted)));
+        ASSERT_TRUE(fe);
+        ASSERT_TRUE(term.wait_for("\x1b[c"));
+        read_until_sent(*fe, term, "never sent", 150);  // the answers are taken in
+        const std::string out = term.take();
+        if (*c.on) {
+            EXPECT_NE(out.find(c.on), std::string::npos);
+        } else {
+            EXPECT_EQ(out.find("1036h"), std::string::npos);
+            EXPECT_EQ(out.find("1039h"), std::string::npos);
+        }
+        // Alt+D as the terminal sends it now; a real ä is still ä.
+        deliver(*fe, pty, "\x1b" "d");
+        deliver(*fe, pty, "\xc3\xa4");
+        read_until(*fe, posted, 4);
+        EXPECT_EQ(posted.all(), "S08 K288 S00 K132");
+        fe->close();
+        ASSERT_TRUE(term.wait_for("\x1b[?1049l"));
+        const std::string end = term.output();
+        if (*c.off) {
+            EXPECT_NE(end.find(c.off), std::string::npos);
+        }
+        EXPECT_EQ(end.find("1036l"), *c.off ? end.find(c.off) + 3 : std::string::npos) << "given back once, if at all";
+        EXPECT_EQ(end.find("1039h"), std::string::npos);
+    }
+}
+
+TEST(TermFrontEnd, TheCursorStyleGoesBackAsTheTerminalHadIt) {
+    struct Case {
+        const char* answers;
+        bool cursor;         // the program shows a text cursor
+        const char* back;    // what the end sends, "" no cursor style
+    };
+    const Case cases[] = {
+        {"\x1bP1$r2 q\x1b\\\x1b[?64;22c", true, "\x1b[2 q"},  // xterm: a steady block
+        {"\x1bP1$r2 q\x1b\\\x1b[?64;22c", false, "\x1b[2 q"},
+        {"\x1b[?62;22c", true, "\x1b[0 q"},  // not told: the terminal's default
+        {"\x1b[?62;22c", false, ""},         // not told, not changed: left alone
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << testing::PrintToString(std::string(c.answers)) << " cursor " << c.cursor);
+        Pty pty;
+        FakeTerminal term(pty, c.answers);
+        Posted posted;
+        auto fe = opened(term_frontend_create(options(pty, posted)));
+        ASSERT_TRUE(fe);
+        ASSERT_TRUE(term.wait_for("\x1b[c"));
+        read_until_sent(*fe, term, "never sent", 150);
+        TextScreen t;
+        t.s.cursor_visible = c.cursor;
+        t.s.cursor_col = 5;
+        t.s.cursor_row = 3;
+        fe->present(t.sync());
+        if (c.cursor) {
+            ASSERT_TRUE(term.wait_for("\x1b[3 q")) << "the PC's underline cursor";
+        }
+        term.take();
+        fe->close();
+        ASSERT_TRUE(term.wait_for("\x1b[?1049l"));
+        const std::string end = term.output();
+        for (const char* style : {"\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q"})
+            EXPECT_EQ(end.find(style) != std::string::npos, std::string(style) == c.back)
+                << testing::PrintToString(std::string(style));
+        EXPECT_LT(end.find(c.back), end.find("\x1b[?1049l"));
+    }
+}
+
+TEST(TermFrontEnd, WhileTheScreenDoesNotFitNothingActsOnIt) {
+    Pty pty;
+    FakeTerminal term(pty, "\x1b[?62;22c");
+    Posted posted;
+    TermOptions o = options(pty, posted);
+    o.signals = true;  // SIGWINCH reaches the front end through its self-pipe
+    auto fe = opened(term_frontend_create(o));
+    ASSERT_TRUE(fe);
+    ASSERT_TRUE(term.wait_for("\x1b[c"));
+    read_until_sent(*fe, term, "never sent", 100);
+    TextScreen t;
+    fe->present(t.sync());
+    deliver(*fe, pty, "\x1b[<0;3;3M");  // the left button pressed at 16,16
+    ASSERT_EQ(posted.all(), "M16,16/1");
+    auto resize = [&](int cols, int rows, const char* shown) {
+        pty.resize(cols, rows);
+        term.take();
+        ::raise(SIGWINCH);
+        read_until_sent(*fe, term, shown);
+    };
+    resize(60, 20, "needs");
+    const std::size_t hidden_from = posted.inputs.size();
+    // A key, Alt+D, the button let go elsewhere, pressed again, a move.
+    deliver(*fe, pty, "x");
+    deliver(*fe, pty, "\x1b" "d");
+    deliver(*fe, pty, "\x1b[<0;10;10m");
+    deliver(*fe, pty, "\x1b[<0;12;12M");
+    deliver(*fe, pty, "\x1b[<35;13;12M");
+    EXPECT_EQ(posted.all(hidden_from), "M16,16/0") << "only the release, where the PC saw the button";
+    resize(80, 25, "\x1b[2J");
+    deliver(*fe, pty, "y");
+    EXPECT_EQ(posted.all(hidden_from), "M16,16/0 K121");
+    fe->close();
+}
+
+TEST(TermFrontEnd, PixelSizesAreAskedWhereTheWindowSizeHasNoneAndBounded) {
+    // The window size's pixels (xterm has them), or none and the terminal's
+    // answers to CSI 16 t and CSI 14 t (or none of them): what the picture is
+    // drawn as, at 80 × 25 with sixel display mode off.
+    struct Case {
+        int xpixel, ypixel;
+        const char* answers;  // before DA1
+        bool asked;           // the pixel sizes are asked
+        const char* raster;   // the sixel's size, "" half-blocks
+    };
+    const Case cases[] = {
+        {480, 325, "", false, "\"1;1;480;325"},                 // 6 × 13 (xterm)
+        {0, 0, "\x1b[6;22;10t\x1b[4;550;800t", true, "\"1;1;800;550"},  // the cell
+        {0, 0, "\x1b[4;550;800t", true, "\"1;1;800;550"},       // the text area alone
+        {0, 0, "", true, "\"1;1;640;400"},                      // nothing said: 8 × 16
+        {65535, 65535, "", false, ""},                          // cells of 819 × 2621: not believed
+        {5200, 3300, "", false, ""},                            // 65 × 132: just beyond
+        {0, 0, "\x1b[6;65535;65535t", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.xpixel << "x" << c.ypixel << " " << testing::PrintToString(std::string(c.answers)));
+        Pty pty(80, 25, c.xpixel, c.ypixel);
+        FakeTerminal term(pty, std::string("\x1b[?80;2$y") + c.answers + "\x1b[?62;4;22c");
+        Posted posted;
+        auto fe = opened(term_frontend_create(options(pty, posted, {{"COLORTERM", "truecolor"}})));
+        ASSERT_TRUE(fe);
+        ASSERT_TRUE(term.wait_for("\x1b[c"));
+        const std::string start = term.output();
+        EXPECT_EQ(start.find("\x1b[16t\x1b[14t") != std::string::npos, c.asked);
+        const Stripes picture;
+        fe->present(picture.s);
+        if (*c.raster) {
+            ASSERT_TRUE(read_until_sent(*fe, term, "\x1b\\\x1b[?80l"));
+            const std::string out = term.output();
+            EXPECT_NE(out.find(std::string("\x1b[?80h\x1bP0;1q") + c.raster), std::string::npos);
+        } else {
+            read_until_sent(*fe, term, "never sent", 300);
+            EXPECT_EQ(term.output().find("\x1bP0;1q"), std::string::npos) << "no sixel";
+            EXPECT_NE(term.output().find("\xe2\x96\x80"), std::string::npos) << "half-blocks";
+        }
+        fe->close();
+    }
+}
+
+TEST(TermFrontEnd, AResizeAsksThePixelSizeAgainAndItsAnswerIsNoKey) {
+    Pty pty(80, 25);
+    FakeTerminal term(pty, "\x1b[?80;2$y\x1b[6;13;6t\x1b[?62;4;22c");
+    Posted posted;
+    TermOptions o = options(pty, posted, {{"COLORTERM", "truecolor"}});
+    o.signals = true;
+    auto fe = opened(term_frontend_create(o));
+    ASSERT_TRUE(fe);
+    const Stripes picture;
+    fe->present(picture.s);
+    ASSERT_TRUE(read_until_sent(*fe, term, "\"1;1;480;325"));
+    pty.resize(100, 30);
+    term.take();
+    ::raise(SIGWINCH);
+    ASSERT_TRUE(read_until_sent(*fe, term, "\x1b[16t\x1b[14t\x1b[c"));
+    // A larger font came with it; the answer arrives split after its ESC.
+    deliver(*fe, pty, "\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    deliver(*fe, pty, "[6;20;10t\x1b[?62;4;22c");
+    EXPECT_TRUE(read_until_sent(*fe, term, "\"1;1;800;500"));
+    EXPECT_EQ(posted.keys(), "");
+    fe->close();
+}
+
+TEST(TermFrontEnd, AnAnswerLateAndSplitAnywhereIsNoKey) {
+    // Over a slow connection: the answers start after 0.3 s and come in two
+    // pieces up to a second apart (on a clock of the test's own).
+    const std::string answers = "\x1b[?0u\x1b]4;1;rgb:cdcd/0000/0000\x1b\\\x1b[?64;1;22c";
+    struct Case {
+        std::size_t cut;
+        uint64_t gap;
+    };
+    const Case cases[] = {{1, 60}, {1, 1000}, {2, 300}, {5, 1000}, {7, 100}, {15, 600}, {answers.size() - 1, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cut at " << c.cut << ", " << c.gap << " ms");
+        Pty pty;
+        FakeTerminal term(pty, "");
+        Posted posted;
+        TermOptions o = options(pty, posted);
+        auto clock = std::make_shared<uint64_t>(1000);
+        o.clock = [clock] { return *clock; };
+        auto fe = opened(term_frontend_create(o));
+        ASSERT_TRUE(fe);
+        *clock += 300;
+        deliver(*fe, pty, answers.substr(0, c.cut));
+        for (uint64_t t = 0; t < c.gap; t += 10) {  // the front end woken as its timer says
+            *clock += 10;
+            fe->read_input(0);
+        }
+        deliver(*fe, pty, answers.substr(c.cut));
+        EXPECT_TRUE(read_until_sent(*fe, term, "\x1b[>31u", 500)) << "the answers were taken";
+        EXPECT_EQ(posted.keys(), "");
+        // Afterwards an Esc alone is a key after the short wait.
+        deliver(*fe, pty, "\x1b");
+        *clock += 50;
+        fe->read_input(0);
+        EXPECT_EQ(posted.keys(), "K27");
+        fe->close();
+    }
 }

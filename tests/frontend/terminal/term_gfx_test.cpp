@@ -226,3 +226,124 @@ TEST(TermGfx, ColoursQuantizeToTheTerminalsColours) {
     EXPECT_EQ(term_quantize(0x808080, TermColorMode::Indexed256), 244u);
     EXPECT_EQ(term_quantize(0x123456, TermColorMode::Direct), TERM_RGB | 0x123456u);
 }
+
+namespace {
+
+// What a sixel picture written by term_gfx_sixel_area looks like: the raster
+// size, the bands, and what comes around the image.
+struct SixelShape {
+    int w = 0, h = 0, bands = 0;
+    bool trailing_new_line = false;
+    std::string before, after;  // the bytes before the DCS and after its ST
+};
+
+SixelShape sixel_shape(const std::string& out) {
+    SixelShape s;
+    const std::size_t dcs = out.find("\x1bP"), st = out.find("\x1b\\", dcs);
+    if (dcs == std::string::npos || st == std::string::npos) return s;
+    s.before = out.substr(0, dcs);
+    s.after = out.substr(st + 2);
+    const std::string body = out.substr(dcs, st - dcs);
+    std::sscanf(body.c_str() + body.find('"'), "\"1;1;%d;%d", &s.w, &s.h);
+    s.bands = 1;
+    for (char c : body) s.bands += c == '-';
+    s.trailing_new_line = !body.empty() && body.back() == '-';
+    return s;
+}
+
+}  // namespace
+
+TEST(TermGfx, SixelAreaCoversTheCellsExactlyWithoutScrolling) {
+    // xterm's 6 × 13 cells and mlterm's 10 × 22, on a terminal of exactly the
+    // screen's rows (the image reaches its last row) or more.
+    struct Case {
+        int term_rows, sixel_mode, cw, ch;
+        int height;        // of the image
+        bool display;      // display mode switched on around it
+        bool bottom_row;   // the last row in half-blocks below it
+    };
+    const Case cases[] = {
+        {25, 2, 6, 13, 325, true, true},     // display mode off: on around the image, all 25 rows
+        {25, 1, 6, 13, 325, false, true},    // already on
+        {25, 3, 10, 22, 550, false, true},   // always on
+        {25, 0, 6, 13, 312, false, true},    // not known: the image would scroll, 24 rows and the last in half-blocks
+        {25, 4, 10, 22, 528, false, true},   // always off: the same
+        {30, 0, 6, 13, 325, false, false},   // room below: no scrolling anyway
+        {30, 2, 10, 22, 550, true, false},
+    };
+    Picture pic(0x13, 320, 200, bands);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.term_rows << " rows, mode 80 = " << c.sixel_mode << ", " << c.cw << "x"
+                                        << c.ch);
+        TermSixelArea a;
+        a.cell_w = c.cw;
+        a.cell_h = c.ch;
+        a.term_rows = c.term_rows;
+        a.sixel_mode = c.sixel_mode;
+        a.colors = TermColorMode::Direct;
+        std::string out;
+        term_gfx_sixel_area(pic.s, a, out);
+        const SixelShape s = sixel_shape(out);
+        EXPECT_EQ(s.w, 80 * c.cw);
+        EXPECT_EQ(s.h, c.height);
+        EXPECT_EQ(s.bands, (c.height + 5) / 6) << "the last band partly filled, none beyond";
+        EXPECT_FALSE(s.trailing_new_line) << "no new line after the last band";
+        const std::size_t home = s.before.rfind("\x1b[H");
+        ASSERT_NE(home, std::string::npos);
+        EXPECT_EQ(s.before.substr(home), c.display ? "\x1b[H\x1b[?80h" : "\x1b[H");
+        EXPECT_EQ(s.after, c.display ? "\x1b[?80l" : "");
+        // The last row, written before the image, in half-blocks of the
+        // picture's bottom.
+        Emulator emu;
+        emu.feed(s.before);
+        if (!c.bottom_row) {
+            EXPECT_EQ(s.before.find("\x1b[25H"), std::string::npos);
+            continue;
+        }
+        std::vector<TermCell> cells;
+        term_gfx_halfblocks(pic.s, TermColorMode::Direct, 80, 25, cells);
+        for (int col = 0; col < 80; col += 13) {
+            const TermCell& want = cells[std::size_t(24 * 80 + col)];
+            EXPECT_EQ(emu.cell(col, 24).bg, want.bg & 0xFFFFFF) << col;
+        }
+    }
+}
+
+TEST(TermGfx, SixelAreaDecodesToThePictureOverEveryPixelRow) {
+    if (std::system("command -v sixel2png >/dev/null 2>&1") != 0) GTEST_SKIP() << "sixel2png (libsixel-bin) missing";
+    Picture pic(0x13, 320, 200, many_colours);
+    TermSixelArea a;
+    a.cell_w = 6;
+    a.cell_h = 13;
+    a.sixel_mode = 2;
+    std::string out;
+    term_gfx_sixel_area(pic.s, a, out);
+    const std::size_t dcs = out.find("\x1bP"), st = out.find("\x1b\\", dcs);
+    const std::string in = temp_path("area.six"), png = temp_path("area.png");
+    std::ofstream(in, std::ios::binary) << out.substr(dcs, st + 2 - dcs);
+    ASSERT_EQ(std::system(("sixel2png -i '" + in + "' -o '" + png + "' 2>/dev/null").c_str()), 0);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgb;
+    ASSERT_TRUE(read_png(png, w, h, rgb));
+    std::remove(in.c_str());
+    std::remove(png.c_str());
+    ASSERT_EQ(w, 480);
+    ASSERT_EQ(h, 325);
+    for (int y : {0, 311, 312, 318, 324})  // the last rows, the last band's one row included
+        for (int x = 0; x < w; x += 7)
+            ASSERT_LE(channel_diff(pic.rgb(x * 320 / 480, y * 200 / 325), &rgb[std::size_t(3 * (y * w + x))]), 3)
+                << x << "," << y;
+}
+
+TEST(TermGfx, CellSizesBeyondSenseAreNotBelieved) {
+    struct Case {
+        int w, h;
+        bool ok;
+    };
+    const Case cases[] = {
+        {6, 13, true},   {10, 22, true},   {9, 20, true},      {2, 4, true},       {64, 128, true},
+        {1, 4, false},   {2, 3, false},    {65, 128, false},   {64, 129, false},   {0, 0, false},
+        {819, 2621, false},  // 65535 × 65535 pixels over 80 × 25 cells
+    };
+    for (const Case& c : cases) EXPECT_EQ(term_gfx_cell_ok(c.w, c.h), c.ok) << c.w << "x" << c.h;
+}

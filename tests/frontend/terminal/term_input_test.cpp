@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frontend/terminal/term_input.h"
+#include "pc/bios/keynames.h"
 
 namespace {
 
@@ -317,7 +318,10 @@ const ReplyCase REPLIES[] = {
     {"\x1bP>|xterm(379)\x1b\\", TermReply::Dcs, ">|xterm(379)"},
     {"\x1b_Gi=31;OK\x1b\\", TermReply::Apc, "Gi=31;OK"},
     {"\x1b_Gi=31;ENOENT:no\x1b\\", TermReply::Apc, "Gi=31;ENOENT:no"},
-    {"\x1b[8;25;80t", TermReply::Other, "8;25;80t"},
+    {"\x1b[8;25;80t", TermReply::Window, "8;25;80"},
+    {"\x1b[6;13;6t", TermReply::Window, "6;13;6"},
+    {"\x1b[4;325;480t", TermReply::Window, "4;325;480"},
+    {"\x1b[1t", TermReply::Other, "1t"},
     {"\x1b[0n", TermReply::Other, "0n"},
 };
 
@@ -383,4 +387,136 @@ TEST(TermInput, CutOffSequencesAreDroppedNotTyped) {
     // ESC and one byte alone are Alt and that key.
     EXPECT_EQ(describe(feed("\x1bO").inputs), "S08 K280 S00");
     EXPECT_EQ(describe(feed("\x1bP").inputs), "S08 K281 S00");
+}
+
+namespace {
+
+// A decoder that waits for the answers to one batch of queries until 3 s.
+constexpr uint64_t DUE_UNTIL = 3000;
+TermDecoder awaiting() {
+    TermDecoder d;
+    d.answers_due = 1;
+    d.answers_until = DUE_UNTIL;
+    return d;
+}
+
+// Feeds `bytes` at `at`, first letting every deadline before it pass as the
+// front end's timer would.
+void feed_at(TermDecoder& d, const std::string& bytes, uint64_t at, TermInputOut& out) {
+    for (uint64_t due = term_input_deadline(d); due != 0 && due <= at; due = term_input_deadline(d))
+        term_input_expire(d, due, out);
+    term_input_feed(d, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), at, out);
+}
+
+// What a terminal answers to the start's queries (xterm's kinds, DA1 last).
+const char BATCH[] = "\x1b[?2026;0$y\x1b[?1036;2$y\x1bP1$r2 q\x1b\\\x1b]4;1;rgb:cdcd/0000/0000\x1b\\"
+                     "\x1b_Gi=31;OK\x1b\\\x1b[6;13;6t\x1b[?64;1;2;6;9;22c";
+
+}  // namespace
+
+TEST(TermInput, AnswersDueAreNeverKeysHoweverLateAndSplit) {
+    const std::string batch = BATCH;
+    TermDecoder whole = awaiting();
+    TermInputOut expect;
+    feed_at(whole, batch, 300, expect);
+    ASSERT_EQ(expect.replies.size(), 7u);
+    EXPECT_EQ(whole.answers_due, 0) << "the device attributes end the batch";
+    // Arriving after 0.3 s, cut at every byte, the rest after 10 ms to 1 s.
+    for (std::size_t cut = 1; cut < batch.size(); ++cut)
+        for (uint64_t gap : {10, 50, 100, 300, 600, 1000}) {
+            SCOPED_TRACE(testing::Message() << "cut at " << cut << ", " << gap << " ms");
+            TermDecoder d = awaiting();
+            TermInputOut out;
+            feed_at(d, batch.substr(0, cut), 300, out);
+            feed_at(d, batch.substr(cut), 300 + gap, out);
+            feed_at(d, "", 300 + gap + DUE_UNTIL, out);
+            ASSERT_EQ(describe(out.inputs), "");
+            ASSERT_EQ(out.replies.size(), expect.replies.size());
+            for (std::size_t i = 0; i < out.replies.size(); ++i) {
+                EXPECT_EQ(out.replies[i].kind, expect.replies[i].kind);
+                EXPECT_EQ(out.replies[i].body, expect.replies[i].body);
+            }
+            EXPECT_EQ(d.answers_due, 0);
+        }
+}
+
+TEST(TermInput, KeysWhileAnswersAreDue) {
+    // Pieces (bytes at a time) fed to a decoder that waits for answers until
+    // 3 s; then all deadlines pass.
+    struct Piece {
+        const char* bytes;
+        uint64_t at;
+    };
+    struct Case {
+        std::vector<Piece> pieces;
+        const char* expect;
+        uint64_t resolved_by;  // when the last key was out (0: at once)
+    };
+    const Case cases[] = {
+        // Esc alone: held until the answers are in or their time is up.
+        {{{"\x1b", 100}}, "K27", DUE_UNTIL},
+        {{{"\x1b", 100}, {"\x1b[?62c", 500}}, "K27", 500},
+        // The next byte cannot continue an answer: Esc and that key, as
+        // without answers due (not Alt+X).
+        {{{"\x1b", 100}, {"x", 300}}, "K27 K120", 300},
+        {{{"\x1b", 100}, {"\xc3\xa4", 300}}, "K27 K132", 300},
+        // In one piece, ESC x is Alt+X as always.
+        {{{"\x1bx", 100}}, "S08 K301 S00", 0},
+        // A key split after its ESC [ still is that key.
+        {{{"\x1b[", 100}, {"A", 400}}, "K328", 400},
+        // Keys that cannot begin an answer are not held.
+        {{{"x", 100}, {"\x1bOP", 110}}, "K120 K315", 0},
+        // After the batch's answer: Esc alone after the short wait.
+        {{{"\x1b[?62c", 100}, {"\x1b", 200}}, "K27", 200 + TERM_ESC_TIMEOUT_MS},
+        // After the time-out: the same.
+        {{{"\x1b", DUE_UNTIL + 10}}, "K27", DUE_UNTIL + 10 + TERM_ESC_TIMEOUT_MS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.pieces[0].bytes)) + " ... " +
+                     testing::PrintToString(std::string(c.pieces.back().bytes)));
+        TermDecoder d = awaiting();
+        TermInputOut out;
+        for (const Piece& p : c.pieces) feed_at(d, p.bytes, p.at, out);
+        if (c.resolved_by > c.pieces.back().at) {
+            TermDecoder early_d = d;
+            TermInputOut early = out;
+            term_input_expire(early_d, c.resolved_by - 1, early);
+            EXPECT_NE(describe(early.inputs), c.expect) << "not before its time";
+        }
+        term_input_expire(d, c.resolved_by, out);
+        EXPECT_EQ(describe(out.inputs), c.expect);
+    }
+}
+
+TEST(TermInput, WhileTheScreenIsHiddenOnlyReleasesReachThePc) {
+    // (x, y, buttons) mouse records, shift flags and keys, each with whether
+    // the screen is hidden; what the PC is given.
+    struct Step {
+        HostInput in;
+        bool hidden;
+        const char* gets;  // "" none
+    };
+    const HostInput shift_alt = pc_input_shift(0x08), shift_none = pc_input_shift(0x00),
+                    shift_both = pc_input_shift(0x09), shift_left = pc_input_shift(0x01);
+    const Step steps[] = {
+        {pc_input_mouse(80, 40, 1), false, "M80,40/1"},   // pressed while shown
+        {shift_alt, false, "S08"},
+        {pc_input_key(0x2064), true, ""},                  // a key: dropped
+        {pc_input_mouse(160, 80, 1), true, ""},           // moving with it held: dropped
+        {pc_input_mouse(160, 80, 3), true, ""},           // another button pressed: dropped
+        {pc_input_mouse(168, 80, 2), true, "M80,40/0"},   // the left one released: where the PC saw it
+        {shift_both, true, ""},                            // Shift pressed: dropped
+        {shift_left, true, "S00"},                         // Alt released: passes (Shift it never saw stays off)
+        {pc_input_quit(), true, "Q"},
+        {pc_input_mouse(168, 80, 0), false, "M168,80/0"}, // shown again: as ever
+        {pc_input_key(0x2064), false, "K100"},
+        {shift_none, false, "S00"},                        // shown: all as it comes
+    };
+    TermGate g;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(describe({s.in}) + (s.hidden ? " hidden" : " shown"));
+        HostInput pass;
+        const bool passes = term_gate_pass(g, s.in, s.hidden, pass);
+        EXPECT_EQ(passes ? describe({pass}) : "", s.gets);
+    }
 }

@@ -20,10 +20,12 @@ namespace term_test {
 
 struct Pty {
     int master = -1, slave = -1;
-    explicit Pty(int cols = 80, int rows = 25) {
+    explicit Pty(int cols = 80, int rows = 25, int xpixel = 0, int ypixel = 0) {
         struct winsize ws = {};
         ws.ws_col = static_cast<unsigned short>(cols);
         ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_xpixel = static_cast<unsigned short>(xpixel);
+        ws.ws_ypixel = static_cast<unsigned short>(ypixel);
         if (::openpty(&master, &slave, nullptr, nullptr, &ws) != 0) master = slave = -1;
         if (master >= 0) ::fcntl(master, F_SETFD, FD_CLOEXEC);
     }
@@ -31,10 +33,12 @@ struct Pty {
         if (master >= 0) ::close(master);
         if (slave >= 0) ::close(slave);
     }
-    void resize(int cols, int rows) const {
+    void resize(int cols, int rows, int xpixel = 0, int ypixel = 0) const {
         struct winsize ws = {};
         ws.ws_col = static_cast<unsigned short>(cols);
         ws.ws_row = static_cast<unsigned short>(rows);
+        ws.ws_xpixel = static_cast<unsigned short>(xpixel);
+        ws.ws_ypixel = static_cast<unsigned short>(ypixel);
         ::ioctl(master, TIOCSWINSZ, &ws);
     }
     // Reads what is there now (waiting up to wait_ms for the first byte).

@@ -299,7 +299,7 @@ TEST(TermRender, TooSmallMessageWrapsInTheTerminal) {
     std::string out;
     term_render_message(r, term_too_small_message(80, 25, 30, 10), out);
     emu.feed(out);
-    EXPECT_EQ(emu.row_text(0).substr(0, 14), "frakt braucht ");
+    EXPECT_EQ(emu.row_text(0).substr(0, 12), "frakt needs ");
     std::string all;
     for (int row = 0; row < 10; ++row) all += emu.row_text(row) + "\n";
     EXPECT_NE(all.find("80 ? 25"), std::string::npos) << all;  // × is not ASCII

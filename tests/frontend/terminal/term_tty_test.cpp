@@ -32,8 +32,8 @@ bool raw_modes(int fd) {
 // The child: opens the front end on the slave side, reports 'R' when it
 // shows a screen and 'Q' for each Quit posted, and obeys commands: 's' a
 // segmentation fault, 'a' abort, 'i' an illegal instruction, 't' a
-// breakpoint trap, 'p' stop reading
-// input (acknowledged with 'P'), 'c' close and exit 0.
+// breakpoint trap, 'p' stop reading input (acknowledged with 'P'), 'k' show a
+// text cursor (acknowledged with 'K'), 'c' close and exit 0.
 // A handler like one that a program installs after the front end opened:
 // it asks to end once and then leaves the signal to its default.
 void later_handler(int sig) { std::signal(sig, SIG_DFL); }
@@ -88,6 +88,13 @@ void later_handler(int sig) { std::signal(sig, SIG_DFL); }
                 reading = false;
                 n = ::write(report_fd, "P", 1);
                 break;
+            case 'k':
+                t.s.cursor_visible = true;
+                t.s.cursor_col = 4;
+                t.s.cursor_row = 2;
+                fe->present(t.sync());
+                n = ::write(report_fd, "K", 1);
+                break;
             case 'c':
                 fe->close();
                 _exit(0);
@@ -102,8 +109,9 @@ struct Child {
     pid_t pid = -1;
     int cmd = -1, report = -1;
     std::string out;  // what the child wrote to the terminal
+    std::string answers;  // typed as the terminal's answers once it has asked
 
-    explicit Child(bool later_handlers = false) {
+    explicit Child(bool later_handlers = false, std::string answers_ = "") : answers(std::move(answers_)) {
         int c[2], r[2];
         if (::pipe(c) != 0 || ::pipe(r) != 0) return;
         pid = ::fork();
@@ -133,7 +141,7 @@ struct Child {
     // Reads the terminal's output and waits for a report byte (0 on time-out).
     char wait_report(int timeout_ms = 3000) {
         for (int waited = 0; waited < timeout_ms; waited += 10) {
-            out += pty.read_some(0);
+            read_terminal();
             struct pollfd p = {report, POLLIN, 0};
             if (::poll(&p, 1, 10) > 0) {
                 char c = 0;
@@ -141,6 +149,20 @@ struct Child {
             }
         }
         return 0;
+    }
+    // Reads what the child wrote; answers its queries.
+    void read_terminal(int wait_ms = 0) {
+        out += pty.read_some(wait_ms);
+        if (!answers.empty() && out.find("\x1b[c") != std::string::npos) {
+            pty.type(answers);
+            answers.clear();
+        }
+    }
+    // Reads until the output holds `what` (at most timeout_ms).
+    bool wait_out(const std::string& what, int timeout_ms = 3000) {
+        for (int waited = 0; waited < timeout_ms && out.find(what) == std::string::npos; waited += 10)
+            read_terminal(10);
+        return out.find(what) != std::string::npos;
     }
     void send(char c) {
         ssize_t n = ::write(cmd, &c, 1);
@@ -301,4 +323,79 @@ TEST(TermTty, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     status = c.wait_end();
     EXPECT_TRUE(WIFEXITED(status));
     expect_given_back(c);
+}
+
+namespace {
+
+// Answers as xterm gives them to a terminal with 16 colours: meta and alt
+// send escape known and off, a steady block cursor, the colours.
+std::string xterm_answers() {
+    std::string a = "\x1b[?1036;2$y\x1b[?1039;2$y\x1bP1$r2 q\x1b\\";
+    for (int i = 0; i < 16; ++i) a += "\x1b]4;" + std::to_string(i) + ";rgb:" + std::to_string(10 + i) + "/0/0\x1b\\";
+    return a + "\x1b[?64;1;2;22c";
+}
+
+// What the answers said goes back, whatever way frakt leaves.
+void expect_answers_given_back(const std::string& out) {
+    EXPECT_NE(out.find("\x1b[?1036l\x1b[?1039l"), std::string::npos) << "meta and alt send escape off again";
+    EXPECT_NE(out.find("\x1b]4;0;rgb:10/0/0\x1b\\"), std::string::npos) << "the colours as they were";
+    EXPECT_NE(out.find("\x1b]4;15;rgb:25/0/0\x1b\\"), std::string::npos);
+    EXPECT_NE(out.find("\x1b[2 q"), std::string::npos) << "the cursor style as it was";
+}
+
+}  // namespace
+
+TEST(TermTty, CrashesAndStopsGiveBackWhatTheAnswersReported) {
+    {
+        Child c(false, xterm_answers());
+        ASSERT_EQ(c.wait_report(), 'R');
+        ASSERT_TRUE(c.wait_out("\x1b[?1036h\x1b[?1039h")) << "switched on after the answers";
+        c.out.clear();
+        c.send('s');
+        expect_crash_end(c.wait_end(), SIGSEGV);
+        expect_given_back(c);
+        expect_answers_given_back(c.out);
+    }
+    Child c(false, xterm_answers());
+    ASSERT_EQ(c.wait_report(), 'R');
+    ASSERT_TRUE(c.wait_out("\x1b[?1036h\x1b[?1039h"));
+    c.send('k');
+    ASSERT_EQ(c.wait_report(), 'K');
+    ASSERT_TRUE(c.wait_out("\x1b[3 q"));
+    c.out.clear();
+    ::kill(c.pid, SIGTSTP);
+    int status = 0;
+    for (int i = 0; i < 300; ++i) {
+        c.read_terminal();
+        if (::waitpid(c.pid, &status, WNOHANG | WUNTRACED) == c.pid) break;
+        ::usleep(10000);
+    }
+    ASSERT_TRUE(WIFSTOPPED(status));
+    c.read_terminal(20);
+    expect_given_back(c);
+    expect_answers_given_back(c.out);
+    // Continued: the modes again, and the cursor as the program had it.
+    c.out.clear();
+    ::kill(c.pid, SIGCONT);
+    EXPECT_TRUE(c.wait_out("\x1b[?25h"));
+    EXPECT_NE(c.out.find("\x1b[?1036h\x1b[?1039h"), std::string::npos);
+    EXPECT_NE(c.out.find("\x1b[3 q"), std::string::npos);
+    c.send('c');
+    status = c.wait_end();
+    EXPECT_TRUE(WIFEXITED(status));
+    expect_answers_given_back(c.out);
+}
+
+TEST(TermTty, BeforeAnyAnswerTheRestoreTouchesNothingUnasked) {
+    // No answers: nothing was switched on that needs giving back, and the
+    // cursor style frakt never set is left as it is.
+    Child c;
+    ASSERT_EQ(c.wait_report(), 'R');
+    c.read_terminal(20);
+    c.out.clear();  // the queries
+    c.send('a');
+    expect_crash_end(c.wait_end(), SIGABRT);
+    expect_given_back(c);
+    for (const char* untouched : {"1036l", "1039l", "\x1b]104", "\x1b]4;", " q\x1b"})
+        EXPECT_EQ(c.out.find(untouched), std::string::npos) << testing::PrintToString(std::string(untouched));
 }

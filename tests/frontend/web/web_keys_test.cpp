@@ -154,4 +154,32 @@ TEST(WebKeys, LosingTheKeyboardReleasesTheModifiersHeld) {
     EXPECT_TRUE(out.empty());
 }
 
+// A phone's keyboard reaches the page as text: each character the key of a
+// PC keyboard that types it, the German letters as code page 437.
+TEST(WebKeys, TextFromThePhonesKeyboardBecomesTheKeysThatTypeIt) {
+    const struct {
+        const char* text;
+        Strings keys;
+    } cases[] = {
+        {"a", {"K 1E 61"}},
+        {"Bär", {"K 30 42", "K 00 84", "K 13 72"}},
+        {"ÄÖÜäöüß", {"K 00 8E", "K 00 99", "K 00 9A", "K 00 84", "K 00 94", "K 00 81", "K 00 E1"}},
+        {"1.", {"K 02 31", "K 34 2E"}},
+        {" ", {"K 39 20"}},
+        {"\n", {"K 1C 0D"}},
+        {"\t", {"K 0F 09"}},
+        // What the PC cannot show, and control characters, type nothing.
+        {"€日😀\x01\x7f", {}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<HostInput> out;
+        web_keys_text(c.text, out);
+        Strings got;
+        for (const HostInput& in : out) got.push_back(show(in));
+        EXPECT_EQ(got, c.keys);
+    }
+}
+
 }  // namespace

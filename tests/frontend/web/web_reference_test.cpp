@@ -1,8 +1,9 @@
 // The frames the browser test compares the page with, drawn by the window
 // front end's renderer from the same screens: the desktop, an open pull-down,
 // the test picture, the drawn picture and the picture loaded again after a
-// save, the German letters in the save dialog, Alt alone, a click on the menu bar, and
-// the shell's confirmation box without a command processor. With FRAKT_WEB_FRAMES set to a folder, each frame is written there as
+// save, the German letters in the save dialog, Alt alone, a click on the menu bar,
+// the shell's confirmation box without a command processor, and the desktop
+// and its first pull-down in English (the page's language switch). With FRAKT_WEB_FRAMES set to a folder, each frame is written there as
 // a binary PPM (NAME.ppm), blinking phases both on, as the page shows them
 // with its blinking frozen.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 
 #include "frontend/vga_frame.h"
 #include "harness/harness.h"
+#include "frakt/support/lang.h"
 
 using frakt_test::Harness;
 
@@ -96,8 +98,8 @@ FRAKT_SCENARIO(WebReference, FrameOfAClickOnTheMenuBar) {
     frame_of(h, "clicked", 720, 400);
 }
 
-// No command processor, as in the browser: the confirmation box, then the
-// desktop again after Enter.
+// No command processor can start, as in the browser: the confirmation box,
+// then the desktop again after Enter.
 FRAKT_SCENARIO(WebReference, FramesOfTheShellWithoutCommandProcessor) {
     frakt_test::Options options;
     options.env["COMSPEC"] = "";
@@ -107,4 +109,14 @@ FRAKT_SCENARIO(WebReference, FramesOfTheShellWithoutCommandProcessor) {
     frame_of(h, "shellbox", 720, 400);
     h.key("Enter");
     frame_of(h, "aftershell", 720, 400);
+}
+
+// English, as the page's language switch chooses it.
+FRAKT_SCENARIO(WebReference, FramesInEnglish) {
+    lang_set(LANG_EN);
+    Harness h;
+    h.start_program();
+    frame_of(h, "desktop_en", 720, 400);
+    h.key("Alt+F");
+    frame_of(h, "pulldown_en", 720, 400);
 }

@@ -202,14 +202,77 @@ TEST_F(DosDrives, OverlongAndOddPathsAreRefused) {
     EXPECT_EQ(err(dos(r)), 3);
 }
 
-TEST_F(DosDrives, ACurrentDirectoryRemovedOnTheHostFallsBackToItsParent) {
-    boot_ok();
-    ASSERT_EQ(chdir("SUB\\DEEPER"), 0);
-    fs::remove(c / "Sub" / "deeper");
-    EXPECT_EQ(getcwd(), "SUB");
-    std::string host;
-    ASSERT_TRUE(pc_dos_current_host_dir(host));
-    EXPECT_TRUE(fs::equivalent(host, c / "Sub"));
+// The current directory is the very folder made current. When its DOS path
+// no longer leads to that folder (removed, replaced, renamed away, a folder
+// of another name now under its alias) a call on it fails as for a missing
+// path and nothing is done anywhere else; its name stays current, as on
+// DOS, other paths still work, and it works again once its path leads to
+// that folder again.
+TEST_F(DosDrives, ACurrentDirectoryThatIsGoneActsNowhereElse) {
+    struct Case {
+        const char* name;
+        const char* cwd;  // made current
+        void (*change)(const fs::path& c);
+        void (*undo)(const fs::path& c);  // puts the very folder back, or null
+    };
+    const Case cases[] = {
+        {"Removed", "SUB\\DEEPER", [](const fs::path& c) { fs::remove(c / "Sub" / "deeper"); }, nullptr},
+        {"ReplacedUnderItsName", "SUB\\DEEPER",
+         [](const fs::path& c) {
+             fs::remove(c / "Sub" / "deeper");
+             fs::create_directory(c / "Sub" / "deeper");
+         },
+         nullptr},
+        {"AnotherUnderItsAlias", "MYPICS~1",
+         [](const fs::path& c) {
+             fs::remove(c / "my pics");
+             fs::create_directory(c / "m ypics");
+         },
+         nullptr},
+        {"RenamedAway", "SUB\\DEEPER", [](const fs::path& c) { fs::rename(c / "Sub" / "deeper", c / "moved"); },
+         [](const fs::path& c) { fs::rename(c / "moved", c / "Sub" / "deeper"); }},
+        {"ParentRenamed", "SUB\\DEEPER", [](const fs::path& c) { fs::rename(c / "Sub", c / "Sub2"); },
+         [](const fs::path& c) { fs::rename(c / "Sub2", c / "Sub"); }},
+    };
+    auto tree = [this] {
+        std::string out;
+        for (const auto& e : fs::recursive_directory_iterator(c)) out += e.path().lexically_relative(c).string() + " ";
+        return out;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        fs::create_directories(c / "my pics");
+        boot_ok();
+        ASSERT_EQ(chdir(k.cwd), 0);
+        k.change(c);
+        const std::string before = tree();
+        EXPECT_EQ(create("fraktmp.dat"), -3);
+        EXPECT_EQ(pc_freplace("fraktmp.dat"), nullptr);
+        EXPECT_EQ(open("file.txt", 0), -3);
+        EXPECT_EQ(pc_frename("fraktmp.dat", "bild.dat"), -1);
+        uint16_t e = 0;
+        find("*.*", 0x10, &e);
+        EXPECT_EQ(e, 3);
+        EXPECT_EQ(chdir("."), 3);
+        EXPECT_EQ(getcwd(), k.cwd);
+        std::string host;
+        EXPECT_FALSE(pc_dos_current_host_dir(host));
+        EXPECT_EQ(tree(), before) << "nothing written anywhere";
+        if (k.undo) {
+            k.undo(c);
+            const int h = create("fraktmp.dat");
+            EXPECT_GE(h, 0);
+            close(h);
+            EXPECT_TRUE(fs::exists(c / "Sub" / "deeper" / "fraktmp.dat"));
+            fs::remove(c / "Sub" / "deeper" / "fraktmp.dat");
+        }
+        EXPECT_EQ(slurp("\\file.txt"), "x");
+        EXPECT_EQ(chdir("\\"), 0);
+        EXPECT_EQ(getcwd(), "");
+        pc_shutdown();
+        fs::remove_all(c / "m ypics");
+        fs::create_directories(c / "Sub" / "deeper");
+    }
 }
 
 TEST_F(DosDrives, InitStartsAfresh) {

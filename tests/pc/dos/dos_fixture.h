@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +28,34 @@
 namespace dos_test {
 
 namespace fs = std::filesystem;
+
+// A flag of a folder (FS_APPEND_FL, FS_IMMUTABLE_FL) set for a while.
+class FolderFlag {
+public:
+    FolderFlag(const fs::path& dir, int flag) : dir_(dir), flag_(flag) {}
+    ~FolderFlag() { clear(); }
+    // False where the file system keeps no such flags or the user may not set them.
+    bool set() { return (on_ = change(true)); }
+    void clear() {
+        if (on_) change(false);
+        on_ = false;
+    }
+
+private:
+    bool change(bool on) const {
+        const int fd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | flag_ : flags & ~flag_;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+    fs::path dir_;
+    int flag_;
+    bool on_ = false;
+};
 
 class DosTest : public ::testing::Test {
 protected:

@@ -17,7 +17,9 @@ namespace {
 // The naming as it was first written, one folder read as a whole at every
 // look-up, aliases found by trying "~1", "~2", ... in turn: slow in a large
 // folder, but plain enough to trust. The DOS must give the same names.
-// (One rule came later: a file named like a DOS device gets an alias.)
+// (Two rules came later: a file named like a DOS device gets an alias, and
+// the DOS name of a name that went is kept for it: no other name gets it as
+// an alias, nor as a name of its own when it was an alias.)
 class OracleFolder {
 public:
     // The DOS name of every host name, after the folder was seen holding
@@ -31,6 +33,7 @@ public:
                 ++it;
             } else {
                 used_.erase(it->second);
+                gone_[it->second] = {it->first, it->second != own_name(it->first)};
                 it = by_host_.erase(it);
             }
         }
@@ -41,7 +44,9 @@ public:
         std::vector<std::string> need_alias;
         for (const auto& h : fresh) {
             std::string own = own_name(h);
-            if (!own.empty() && !used_.count(own)) {
+            auto g = gone_.find(own);
+            const bool another_alias = g != gone_.end() && g->second.alias && g->second.host != h;
+            if (!own.empty() && !used_.count(own) && !another_alias) {
                 by_host_.emplace(h, own);
                 used_.insert(own);
             } else {
@@ -98,12 +103,18 @@ private:
             std::string suffix = "~" + std::to_string(n);
             std::string name = stem.substr(0, 8 - suffix.size()) + suffix;
             if (!ext.empty()) name += "." + ext;
-            if (!used_.count(name)) return name;
+            auto g = gone_.find(name);
+            if (!used_.count(name) && (g == gone_.end() || g->second.host == host)) return name;
         }
     }
 
+    struct Gone {
+        std::string host;
+        bool alias;
+    };
     std::unordered_map<std::string, std::string> by_host_;
     std::unordered_set<std::string> used_;
+    std::unordered_map<std::string, Gone> gone_;
 };
 
 class DosNames : public DosTest {
@@ -247,8 +258,9 @@ TEST_F(DosNames, AliasesOfAFolderSeenAtOnce) {
     }
 }
 
-// A name keeps its alias while it exists; a name that goes gives its alias
-// back to the next new one.
+// A name keeps its alias while it exists; a name that goes keeps it for the
+// rest of the run: the next new names are numbered on, and the same name
+// coming back gets its alias again.
 TEST_F(DosNames, AliasesOverAFoldersHistory) {
     for (int i = 1; i <= 5; ++i) mk("along_name_" + std::to_string(i) + ".dat");
     boot_ok();
@@ -260,34 +272,68 @@ TEST_F(DosNames, AliasesOverAFoldersHistory) {
     mk("along_name_0.dat");
     mk("along_name_9.dat");
     EXPECT_EQ(listing(),
-        "ALONG_~1.DAT=along_name_1.dat ALONG_~2.DAT=along_name_0.dat "
-        "ALONG_~3.DAT=along_name_3.dat ALONG_~4.DAT=along_name_4.dat "
-        "ALONG_~5.DAT=along_name_5.dat ALONG_~6.DAT=along_name_9.dat ");
-    int h = create("ALONG_~7.DAT");  // a valid name that looks like an alias
+        "ALONG_~1.DAT=along_name_1.dat ALONG_~3.DAT=along_name_3.dat "
+        "ALONG_~4.DAT=along_name_4.dat ALONG_~5.DAT=along_name_5.dat "
+        "ALONG_~6.DAT=along_name_0.dat ALONG_~7.DAT=along_name_9.dat ");
+    mk("along_name_2.dat");
+    int h = create("ALONG_~8.DAT");  // a valid name that looks like an alias
     write(h, "own", 3);
     close(h);
     mk("along_name_x.dat");
     EXPECT_EQ(listing(),
-        "ALONG_~1.DAT=along_name_1.dat ALONG_~2.DAT=along_name_0.dat "
+        "ALONG_~1.DAT=along_name_1.dat ALONG_~2.DAT=along_name_2.dat "
         "ALONG_~3.DAT=along_name_3.dat ALONG_~4.DAT=along_name_4.dat "
-        "ALONG_~5.DAT=along_name_5.dat ALONG_~6.DAT=along_name_9.dat "
-        "ALONG_~7.DAT=own ALONG_~8.DAT=along_name_x.dat ");
+        "ALONG_~5.DAT=along_name_5.dat ALONG_~6.DAT=along_name_0.dat "
+        "ALONG_~7.DAT=along_name_9.dat ALONG_~8.DAT=own ALONG_~9.DAT=along_name_x.dat ");
     EXPECT_EQ(rename("ALONG_~1.DAT", "SHORT.DAT"), 0);
     mk("along_name_y.dat");
-    EXPECT_EQ(listing(),
-        "ALONG_~1.DAT=along_name_y.dat ALONG_~2.DAT=along_name_0.dat "
-        "ALONG_~3.DAT=along_name_3.dat ALONG_~4.DAT=along_name_4.dat "
-        "ALONG_~5.DAT=along_name_5.dat ALONG_~6.DAT=along_name_9.dat "
-        "ALONG_~7.DAT=own ALONG_~8.DAT=along_name_x.dat "
-        "SHORT.DAT=along_name_1.dat ");
     EXPECT_EQ(remove("ALONG_~3.DAT"), 0);
     mk("along_name_z.dat");
+    mk("along_~3.dat");  // named like an alias that went
     EXPECT_EQ(listing(),
-        "ALONG_~1.DAT=along_name_y.dat ALONG_~2.DAT=along_name_0.dat "
-        "ALONG_~3.DAT=along_name_z.dat ALONG_~4.DAT=along_name_4.dat "
-        "ALONG_~5.DAT=along_name_5.dat ALONG_~6.DAT=along_name_9.dat "
-        "ALONG_~7.DAT=own ALONG_~8.DAT=along_name_x.dat "
+        "ALONG_~2.DAT=along_name_2.dat ALONG_~4.DAT=along_name_4.dat "
+        "ALONG_~5.DAT=along_name_5.dat ALONG_~6.DAT=along_name_0.dat "
+        "ALONG_~7.DAT=along_name_9.dat ALONG_~8.DAT=own ALONG_~9.DAT=along_name_x.dat "
+        "ALONG~10.DAT=along_name_y.dat ALONG~11.DAT=along_name_z.dat ALONG~12.DAT=along_~3.dat "
         "SHORT.DAT=along_name_1.dat ");
+}
+
+// A listed alias never comes to mean another file: the alias of a name that
+// went is kept for that name for the rest of the run. Another file that
+// appears (even one named like the alias) gets one of its own; the same
+// name coming back gets its alias again; a name the program itself creates
+// is its own.
+TEST_F(DosNames, AnAliasNeverComesToMeanAnotherFile) {
+    mk("bild a.dat");
+    fs::create_directories(c / "my pics");
+    boot_ok();
+    EXPECT_EQ(listing(), "BILDA~1.DAT=bild a.dat MYPICS~1=<dir> ");
+    fs::remove(c / "bild a.dat");
+    mk("bil da.dat");
+    EXPECT_EQ(slurp("BILDA~1.DAT"), "<error 2>") << "the listed entry no longer loads anything";
+    EXPECT_EQ(listing(), "BILDA~2.DAT=bil da.dat MYPICS~1=<dir> ");
+    fs::remove(c / "my pics");
+    fs::create_directories(c / "m ypics");
+    EXPECT_EQ(names("*.*", 0x10), (std::set<std::string>{"BILDA~2.DAT", "MYPICS~2"}));
+    EXPECT_EQ(chdir("MYPICS~1"), 3);
+
+    mk("bilda~1.dat");  // a host name that is the alias itself
+    EXPECT_EQ(listing(), "BILDA~2.DAT=bil da.dat BILDA~~1.DAT=bilda~1.dat MYPICS~2=<dir> ");
+    mk("bild a.dat");  // back again
+    EXPECT_EQ(listing(), "BILDA~1.DAT=bild a.dat BILDA~2.DAT=bil da.dat BILDA~~1.DAT=bilda~1.dat MYPICS~2=<dir> ");
+
+    // Gone through the DOS's own delete and rename alike.
+    EXPECT_EQ(remove("BILDA~1.DAT"), 0);
+    EXPECT_EQ(rename("BILDA~2.DAT", "NEU.DAT"), 0);
+    mk("bild b.dat");
+    EXPECT_EQ(listing(), "BILDA~~1.DAT=bilda~1.dat BILDB~1.DAT=bild b.dat MYPICS~2=<dir> NEU.DAT=bil da.dat ");
+    // The program asks for a gone alias itself: a new file of its own.
+    int h = create("BILDA~2.DAT");
+    ASSERT_GE(h, 0);
+    write(h, "mine", 4);
+    close(h);
+    EXPECT_EQ(slurp("BILDA~2.DAT"), "mine");
+    EXPECT_EQ(get(c / "bilda~2.dat"), "mine");
 }
 
 std::string differences(const std::map<std::string, std::string>& got, const std::map<std::string, std::string>& want) {

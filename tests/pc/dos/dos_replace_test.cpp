@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "harness/small_disk.h"
@@ -38,28 +39,40 @@ protected:
         }
         return pc_fclose(f);
     }
+    void writers_in_one_folder(bool unnamed);
 };
 
+// Both ways of making the new file: without a name until it is complete
+// (where the file system has unnamed files), or under a hidden one.
 TEST_F(DosReplace, TheOldFileStaysWholeUntilTheNewOneIsClosed) {
-    put(c / "fraktmp.dat", "old picture");
-    boot_ok();
-    PcFile* f = nullptr;
-    ASSERT_EQ(replace("FRAKTMP.DAT", picture(64001, 3), &f), 0);
-    EXPECT_EQ(get(c / "fraktmp.dat"), "old picture");
-    EXPECT_EQ(hidden(c).size(), 1u);
-    EXPECT_EQ(names("*.*", 0x10), (std::set<std::string>{"FRAKTMP.DAT"})) << "the file in the making is not shown";
-    EXPECT_EQ(pc_fclose(f), 0);
-    EXPECT_EQ(get(c / "fraktmp.dat"), picture(64001, 3));
-    EXPECT_TRUE(hidden(c).empty());
-    EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "hidden name");
+        fs::remove_all(c);
+        put(c / "fraktmp.dat", "old picture");
+        boot_ok();
+        pc_dos_refuse_tmpfile(!unnamed);
+        PcFile* f = nullptr;
+        ASSERT_EQ(replace("FRAKTMP.DAT", picture(64001, 3), &f), 0);
+        EXPECT_EQ(get(c / "fraktmp.dat"), "old picture");
+        EXPECT_EQ(hidden(c).size(), unnamed ? 0u : 1u);
+        EXPECT_EQ(names("*.*", 0x10), (std::set<std::string>{"FRAKTMP.DAT"})) << "the file in the making is not shown";
+        EXPECT_EQ(pc_fclose(f), 0);
+        EXPECT_EQ(get(c / "fraktmp.dat"), picture(64001, 3));
+        EXPECT_TRUE(hidden(c).empty());
+        EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
 
-    // A new name; and the stream reads back what it wrote.
-    f = pc_freplace("sub.dat");
-    ASSERT_NE(f, nullptr);
-    pc_fwrite("abc", 1, 3, f);
-    EXPECT_EQ(pc_fclose(f), 0);
-    EXPECT_EQ(get(c / "sub.dat"), "abc");
-    EXPECT_EQ(slurp("SUB.DAT"), "abc");
+        // A new name; and the stream reads back what it wrote.
+        f = pc_freplace("sub.dat");
+        ASSERT_NE(f, nullptr);
+        pc_fwrite("abc", 1, 3, f);
+        EXPECT_EQ(hidden(c).size(), unnamed ? 0u : 1u);
+        EXPECT_FALSE(fs::exists(c / "sub.dat")) << "not named before it is complete";
+        EXPECT_EQ(pc_fclose(f), 0);
+        EXPECT_EQ(get(c / "sub.dat"), "abc");
+        EXPECT_EQ(slurp("SUB.DAT"), "abc");
+        EXPECT_EQ(names("*.*", 0x10), (std::set<std::string>{"FRAKTMP.DAT", "SUB.DAT"}));
+        pc_shutdown();
+    }
 }
 
 TEST_F(DosReplace, LinksAreReplacedNeverWrittenThrough) {
@@ -145,6 +158,7 @@ TEST_F(DosReplace, WithoutAFreeHandleNothingIsBegun) {
 TEST_F(DosReplace, ANewNameIsTakenWithoutTheNoReplaceFlag) {
     boot_ok();
     pc_dos_refuse_noreplace(true);
+    pc_dos_refuse_tmpfile(true);
     EXPECT_EQ(replace("fraktmp.dat", "new"), 0);
     EXPECT_EQ(get(c / "fraktmp.dat"), "new");
     EXPECT_EQ(host_names(c), (std::set<std::string>{"fraktmp.dat"}));
@@ -219,6 +233,125 @@ TEST_F(DosReplace, HiddenFilesOfAKilledWriterGoWithTheNextOne) {
     EXPECT_FALSE(fs::exists(c / ".fraktmp.dat.frakt-l4t3r0"));
     EXPECT_FALSE(fs::exists(c / ".fraktmp.dat.frakt-h0ld3n")) << "no longer held";
     EXPECT_EQ(get(c / "fraktmp.dat"), "newer");
+}
+
+// Several programs drawing into one folder: each one's stray removal runs
+// while the others make their new files, and must never take one of them.
+// Every write of every program lands.
+TEST_F(DosReplace, WritersInOneFolderNeverTakeEachOthersFile) {
+    for (const bool unnamed : {true, false}) {
+        SCOPED_TRACE(unnamed ? "unnamed" : "hidden name");
+        writers_in_one_folder(unnamed);
+    }
+}
+
+void DosReplace::writers_in_one_folder(bool unnamed) {
+    constexpr int WRITERS = 8, ROUNDS = 400;
+    put(c / "fraktmp.dat", "old picture");
+    std::vector<pid_t> children;
+    for (int w = 0; w < WRITERS; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::string error;
+            if (!pc_init(config(), error)) ::_exit(255);
+            pc_dos_refuse_tmpfile(!unnamed);
+            const std::string pic = picture(4096, static_cast<char>(w));
+            int lost = 0;
+            for (int i = 0; i < ROUNDS; ++i)
+                if (replace("fraktmp.dat", pic) != 0) ++lost;
+            pc_shutdown();
+            ::_exit(std::min(lost, 254));
+        }
+        children.push_back(pid);
+    }
+    int lost = 0;
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 255) << "a writer could not start its PC";
+        lost += WEXITSTATUS(status);
+    }
+    EXPECT_EQ(lost, 0) << "of " << WRITERS * ROUNDS << " writes";
+    EXPECT_EQ(get(c / "fraktmp.dat").size(), 4096u);
+    EXPECT_TRUE(hidden(c).empty());
+}
+
+// A folder that lets no name go (append-only, immutable): a new file could
+// never take the old one's place there, nor be removed, so none is begun;
+// nothing is left behind. Needs a file system with the flags and the right
+// to set them (root); skipped elsewhere.
+TEST_F(DosReplace, AFolderThatKeepsEveryNameGetsNoNewFile) {
+    const struct {
+        const char* name;
+        int flag;
+        bool old_file;
+    } cases[] = {
+        {"AppendOnlyReplacing", FS_APPEND_FL, true},
+        {"AppendOnlyNewName", FS_APPEND_FL, false},
+        {"ImmutableReplacing", FS_IMMUTABLE_FL, true},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const fs::path logs = c / "logs";
+        fs::create_directories(logs);
+        if (k.old_file) put(logs / "fraktmp.dat", "old picture");
+        FolderFlag flag(logs, k.flag);
+        if (!flag.set()) GTEST_SKIP() << "no folder flags here (needs root and a file system that keeps them)";
+        const std::set<std::string> before = host_names(logs);
+        boot_ok();
+        ASSERT_EQ(chdir("LOGS"), 0);
+        EXPECT_EQ(pc_freplace("fraktmp.dat"), nullptr);
+        EXPECT_EQ(host_names(logs), before);
+        if (k.old_file) {
+            EXPECT_EQ(get(logs / "fraktmp.dat"), "old picture");
+        }
+        pc_shutdown();
+        flag.clear();
+        fs::remove_all(logs);
+    }
+}
+
+// Only what a writer makes is taken for a stray: a plain file named exactly
+// ".NAME.frakt-" and six of its letters and digits. Anything else that
+// merely starts so is someone's own and stays, as does what is not a file.
+TEST_F(DosReplace, OnlyHiddenFilesOfTheExactFormAreStrays) {
+    enum Kind { File, Pipe, Link, Folder };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool stray;
+    } cases[] = {
+        {".fraktmp.dat.frakt-abc123", File, true},
+        {".fraktmp.dat.frakt-my notes.txt", File, false},
+        {".fraktmp.dat.frakt-", File, false},
+        {".fraktmp.dat.frakt-abc12", File, false},
+        {".fraktmp.dat.frakt-abc1234", File, false},
+        {".fraktmp.dat.frakt-ABC123", File, false},
+        {".fraktmp.dat.frakt-ab.123", File, false},
+        {".fraktmp.dat.frakt-ab c12", File, false},
+        {".fraktmp.dat.frakt-p1p3ab", Pipe, false},
+        {".fraktmp.dat.frakt-l1nkab", Link, false},
+        {".fraktmp.dat.frakt-d1rabc", Folder, false},
+    };
+    put(outside / "mine.dat", "outside");
+    std::set<std::string> kept;
+    for (const auto& k : cases) {
+        const fs::path p = c / k.name;
+        switch (k.kind) {
+        case File: put(p, "x"); break;
+        case Pipe: ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); break;
+        case Link: fs::create_symlink(outside / "mine.dat", p); break;
+        case Folder: fs::create_directories(p); break;
+        }
+        if (!k.stray) kept.insert(k.name);
+    }
+    boot_ok();
+    EXPECT_EQ(replace("fraktmp.dat", "new"), 0);
+    kept.insert("fraktmp.dat");
+    EXPECT_EQ(host_names(c), kept);
+    EXPECT_EQ(get(outside / "mine.dat"), "outside");
 }
 
 }  // namespace

@@ -536,7 +536,10 @@ FRAKT_SCENARIO(Shell, TheShellStartsWithEverySignalAtItsDefault) {
     sigaddset(&blocked, SIGUSR2);
     ::sigprocmask(SIG_BLOCK, &blocked, nullptr);
     int result = -2;
-    h.start([&] { result = pc_system("grep -E '^Sig(Ign|Blk)' /proc/$$/status >sig.txt"); });
+    // The shell becomes grep, which reads its own masks: the shell's as it
+    // was started. (Reading the shell's from a child would race with the
+    // shell blocking its signals around the fork.)
+    h.start([&] { result = pc_system("exec grep -E '^Sig(Ign|Blk)' /proc/self/status >sig.txt"); });
     ASSERT_TRUE(h.wait_until([&] { return h.done(); }));
     EXPECT_EQ(result, 0);
     EXPECT_EQ(h.read_file("sig.txt"), "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");

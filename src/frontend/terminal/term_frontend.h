@@ -24,6 +24,8 @@ struct TermOptions {
     int query_ms = 3000;
     // The time in milliseconds (monotonic); null: the system's clock.
     std::function<uint64_t()> clock;
+    // The program's name, in what the terminal is told (empty: "The program").
+    std::string name{};
 };
 
 std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options);

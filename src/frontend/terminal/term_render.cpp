@@ -360,10 +360,10 @@ void term_render_row(const TermCell* cells, int cols, int row, std::string& out)
     }
 }
 
-std::string term_too_small_message(int need_cols, int need_rows, int cols, int rows) {
-    return "frakt needs a terminal of at least " + std::to_string(need_cols) + " × " + std::to_string(need_rows) +
-           " characters; this one has " + std::to_string(cols) + " × " + std::to_string(rows) +
-           ". Please make the window larger.";
+std::string term_too_small_message(const std::string& program, int need_cols, int need_rows, int cols, int rows) {
+    return (program.empty() ? std::string("The program") : program) + " needs a terminal of at least " +
+           std::to_string(need_cols) + " × " + std::to_string(need_rows) + " characters; this one has " +
+           std::to_string(cols) + " × " + std::to_string(rows) + ". Please make the window larger.";
 }
 
 void term_render_message(TermRenderer& r, const std::string& utf8, std::string& out) {

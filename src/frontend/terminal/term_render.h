@@ -102,7 +102,8 @@ void term_render_row(const TermCell* cells, int cols, int row, std::string& out)
 // wrapped at word boundaries to its width.
 void term_render_message(TermRenderer& r, const std::string& utf8, std::string& out);
 
-// The message for a terminal smaller than the screen shown.
-std::string term_too_small_message(int need_cols, int need_rows, int cols, int rows);
+// The message for a terminal smaller than the screen shown, naming the
+// program (empty: "The program").
+std::string term_too_small_message(const std::string& program, int need_cols, int need_rows, int cols, int rows);
 
 }  // namespace frakt

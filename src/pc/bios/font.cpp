@@ -105,7 +105,7 @@ bool pc_font_load(std::string& error) {
     if (path.empty()) {
         std::string places;
         for (const std::string& place : data_file_places(kFontName)) places += (places.empty() ? "" : ", ") + place;
-        error = std::string("cannot find the PC's font ") + kFontName + ", which is installed with frakt: it is in none of " +
+        error = std::string("cannot find the PC's font ") + kFontName + ", which is installed with frakt and its library: it is in none of " +
                 places + " (a build copies it from the Debian package console-data)";
         return false;
     }

@@ -35,7 +35,7 @@ char name[21] = "world";  // the input line edits the caller's buffer in place
 // are (column, row).
 void ask_name() {
     Window box;
-    win_define(&box, 20, 9, 40, 5, " Your name ");
+    win_define(&box, 20, 9, 40, 4, " Your name ");
     const int16_t pushed = win_push(&box);
     const int16_t shown = mou_hide();  // whoever draws hides the mouse first
     win_draw(&box);

@@ -22,8 +22,8 @@
 #include "fastest_reporter.h"
 #include "mandel_grid.h"
 #include "pc/host.h"
-#include "pc/keynames.h"
-#include "pc/pc.h"
+#include "pc/bios/keynames.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 namespace {

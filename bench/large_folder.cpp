@@ -20,8 +20,8 @@
 #include "app/mandel.h"
 #include "bench_pc.h"
 #include "pc/host.h"
-#include "pc/keynames.h"
-#include "pc/pc.h"
+#include "pc/bios/keynames.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "frontend/vga_frame.h"
 #include "frontend/window/sdl_window.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 #include "frontend/terminal/term_gfx.h"
 #include "frontend/terminal/term_render.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "mandel_grid.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "pc/host.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 namespace {
 

@@ -37,22 +37,34 @@ add_custom_command(
   DEPENDS ${FRAKT_FONT_SOURCE} ${CMAKE_SOURCE_DIR}/cmake/embed_font.cmake
   COMMENT "Embedding the PC's font")
 
-set(web_sources ${CMAKE_SOURCE_DIR}/src/main_web.cpp)
-foreach(layer IN ITEMS app menu dialog window screen input support pc base)
-  file(GLOB layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
+# The library, as natively (CMakeLists.txt), with the browser's front end and
+# host entry: frakt-tui for the browser.
+set(web_sources "")
+foreach(layer IN ITEMS menu dialog window screen input support pc base)
+  file(GLOB_RECURSE layer_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${layer}/*.cpp)
   list(APPEND web_sources ${layer_sources})
 endforeach()
 # The shell in a pseudo-terminal needs fork, ptys, libvterm and /proc.
-list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec_(pty|vterm|session)\\.cpp$")
+list(FILTER web_sources EXCLUDE REGEX "/src/pc/exec/exec_(pty|vterm|session)\\.cpp$")
 file(GLOB web_frontend CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/frontend/web/*.cpp)
 list(APPEND web_sources ${web_frontend} ${CMAKE_SOURCE_DIR}/src/frontend/vga_frame.cpp
   ${CMAKE_SOURCE_DIR}/src/frontend/key_positions.cpp
-  ${CMAKE_SOURCE_DIR}/src/frontend/frontend_run.cpp ${FRAKT_FONT_HEADER})
+  ${CMAKE_SOURCE_DIR}/src/frontend/frontend_run.cpp ${CMAKE_SOURCE_DIR}/src/host/host_web.cpp
+  ${FRAKT_FONT_HEADER})
+add_library(frakt-tui STATIC ${web_sources})
+target_include_directories(frakt-tui PUBLIC ${CMAKE_SOURCE_DIR}/include
+  PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+target_compile_features(frakt-tui PUBLIC cxx_std_20)
+target_compile_definitions(frakt-tui PRIVATE FRAKT_FONT_EMBEDDED FRAKT_NO_PTY)
+target_compile_options(frakt-tui PRIVATE -fexceptions)
 
-add_executable(frakt ${web_sources})
+# frakt: the program on the library, as natively.
+file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
+add_executable(frakt ${CMAKE_SOURCE_DIR}/src/main.cpp ${app_sources})
+# Whole: the page calls the library's exports (frakt_web_*) that no C++ code
+# refers to, which a plain link would leave in the archive.
+target_link_libraries(frakt PRIVATE -Wl,--whole-archive frakt-tui -Wl,--no-whole-archive)
 set_target_properties(frakt PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FRAKT_WEB_OUT})
-target_include_directories(frakt PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
-target_compile_definitions(frakt PRIVATE FRAKT_FONT_EMBEDDED FRAKT_NO_PTY)
 # pc_exit ends the program by an exception, which must cross the waits.
 target_compile_options(frakt PRIVATE -fexceptions)
 set(FRAKT_WEB_JS ${CMAKE_SOURCE_DIR}/src/frontend/web/web_library.js)

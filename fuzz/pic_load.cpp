@@ -14,7 +14,7 @@
 #include "app/gfx.h"
 #include "app/pic.h"
 #include "pc/host.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 namespace {

@@ -3,18 +3,19 @@
 // open a command prompt.
 #include <cstring>
 
-#include "app/app.h"
-#include "app/app_texts.h"
-#include "app/pic.h"
-#include "dialog/file_select.h"
-#include "dialog/msg.h"
-#include "dialog/save_as.h"
-#include "dialog/shell.h"
-#include "input/kbd.h"
-#include "input/mou.h"
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "base/cp437.h"
+#include <frakt/base/cp437.h>
+#include <frakt/dialog/file_select.h>
+#include <frakt/dialog/msg.h>
+#include <frakt/dialog/save_as.h>
+#include <frakt/dialog/shell.h>
+#include <frakt/input/kbd.h>
+#include <frakt/input/mou.h>
+#include <frakt/pc/pc.h>
+#include <frakt/screen/scr.h>
+
+#include "app.h"
+#include "app_texts.h"
+#include "pic.h"
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The main loop: the menu's colours and the tables of the language chosen
 // (app_texts), the empty desktop, one command after the other until
 // "Programm#ende ", and the way out.
-#include "app/app.h"
+#include <frakt/input/mou.h>
+#include <frakt/menu/menu.h>
+#include <frakt/screen/scr.h>
 
-#include "app/app_texts.h"
-#include "app/gfx.h"
-#include "app/mandel.h"
-#include "input/mou.h"
-#include "menu/menu.h"
-#include "screen/scr.h"
+#include "app.h"
+#include "app_texts.h"
+#include "gfx.h"
+#include "mandel.h"
 
 namespace {
 

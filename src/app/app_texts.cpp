@@ -1,8 +1,8 @@
 // frakt's texts in both languages.
-#include "app/app_texts.h"
+#include "app_texts.h"
 
-#include "base/cp437.h"
-#include "support/lang.h"
+#include <frakt/base/cp437.h>
+#include <frakt/support/lang.h>
 
 namespace {
 

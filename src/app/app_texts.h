@@ -5,7 +5,7 @@
 // speaks one language.
 #pragma once
 
-#include "menu/menu.h"
+#include <frakt/menu/menu.h>
 
 struct AppTexts {
     // The menu tables (writable texts, ended by a null text); in both

@@ -1,9 +1,9 @@
 // Graphics modes and pixels through the BIOS video service, page 0.
-#include "app/gfx.h"
+#include "gfx.h"
 
 #include <cstdlib>
 
-#include "pc/pc.h"
+#include <frakt/pc/pc.h>
 
 int16_t gfx_width = 80;
 int16_t gfx_height = 25;

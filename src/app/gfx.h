@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "pc/pc.h"
+#include <frakt/pc/pc.h>
 
 // Size and colour count of the current mode: 80, 25 and 16 at start (the text
 // mode). Only gfx_set_mode changes them, and only for the modes it knows

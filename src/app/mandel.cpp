@@ -1,10 +1,11 @@
 // The Mandelbrot pictures: the window in fixed point, the block subdivision
 // of the graphics drawing and the block-character test picture.
-#include "app/mandel.h"
+#include "mandel.h"
 
-#include "app/gfx.h"
-#include "app/pic.h"
-#include "pc/pc.h"
+#include <frakt/pc/pc.h>
+
+#include "gfx.h"
+#include "pic.h"
 
 double mandel_x_min = -2.0;
 double mandel_x_max = 1.2;

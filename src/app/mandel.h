@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "app/fix.h"
+#include "fix.h"
 
 // ----------------------------------------------------------- the window
 // Real part at column 0 and of the right edge, imaginary part at row 0 and of

@@ -1,10 +1,11 @@
 // The picture file: the work file written from the screen, any picture file
 // shown again.
-#include "app/pic.h"
+#include "pic.h"
 
-#include "app/gfx.h"
-#include "app/mandel.h"
-#include "pc/pc.h"
+#include <frakt/pc/pc.h>
+
+#include "gfx.h"
+#include "mandel.h"
 
 uint8_t pic_row[PIC_ROW_BYTES];
 

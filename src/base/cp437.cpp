@@ -1,4 +1,6 @@
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
+
+namespace frakt {
 
 namespace {
 
@@ -46,3 +48,5 @@ std::string utf8_to_cp437(std::string_view in, char replacement) {
     }
     return out;
 }
+
+}  // namespace frakt

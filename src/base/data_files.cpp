@@ -1,4 +1,5 @@
-// Finding the files installed with frakt, from the running program's place.
+// Finding the files installed with the library and its programs, from the
+// running program's place.
 #include "base/data_files.h"
 
 #include <unistd.h>
@@ -6,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+namespace frakt {
 
 // The installed data folder relative to the installed programs' folder, and
 // where it was configured to be; the build defines both.
@@ -18,6 +21,8 @@
 
 namespace {
 
+std::string g_library_folder;
+
 // The folder of the running program (symbolic links resolved); empty where
 // the kernel does not say.
 std::filesystem::path program_folder() {
@@ -29,6 +34,8 @@ std::filesystem::path program_folder() {
 
 }  // namespace
 
+void data_file_set_library_folder(const std::string& folder) { g_library_folder = folder; }
+
 std::vector<std::string> data_file_places(const std::string& name) {
     std::vector<std::filesystem::path> folders;
     const std::filesystem::path program = program_folder();
@@ -36,6 +43,7 @@ std::vector<std::string> data_file_places(const std::string& name) {
         folders.push_back(program / "share");
         folders.push_back(program / FRAKT_DATA_FROM_BIN);
     }
+    if (!g_library_folder.empty()) folders.push_back(g_library_folder);
     folders.push_back(FRAKT_DATA_DIR);
     std::vector<std::string> places;
     for (const std::filesystem::path& folder : folders) {
@@ -52,3 +60,5 @@ std::string data_file_find(const std::string& name) {
     }
     return {};
 }
+
+}  // namespace frakt

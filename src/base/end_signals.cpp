@@ -1,5 +1,7 @@
 // See end_signals.h.
-#include "base/end_signals.h"
+#include "frakt/base/end_signals.h"
+
+namespace frakt {
 
 namespace {
 
@@ -32,3 +34,5 @@ void end_signals_crash(sigset_t& set) {
     sigemptyset(&set);
     for (int sig : kCrash) sigaddset(&set, sig);
 }
+
+}  // namespace frakt

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace frakt {
+
 namespace {
 
 constexpr int LABEL_COLS[3] = {6, 25, 44};
@@ -24,3 +26,5 @@ KeyCode dlg_button_at(const DlgButtons* buttons, int col, int row) {
         if (col >= buttons->first[i] && col <= buttons->last[i]) return KEYS[i];
     return 0;
 }
+
+}  // namespace frakt

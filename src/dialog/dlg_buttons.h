@@ -3,8 +3,10 @@
 // window, each answering to a click on exactly the cells its label covers.
 #pragma once
 
-#include "input/kbd.h"
-#include "window/win.h"
+#include "frakt/input/kbd.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 // Where the labels were drawn (screen coordinates), for the hit test.
 struct DlgButtons {
@@ -19,3 +21,5 @@ void dlg_draw_buttons(const Window* window, int line, const char* const labels[3
 // The button under (col, row): KEY_ENTER, KEY_ESC, KEY_F1, or 0 between,
 // beside and off them.
 KeyCode dlg_button_at(const DlgButtons* buttons, int col, int row);
+
+}  // namespace frakt

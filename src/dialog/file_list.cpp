@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "input/evt.h"
-#include "input/mou.h"
-#include "menu/menu.h"
-#include "support/path.h"
-#include "support/txt.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
+#include "frakt/menu/menu.h"
+#include "frakt/support/path.h"
+#include "frakt/support/txt.h"
+
+namespace frakt {
 
 char* file_list = nullptr;
 int16_t file_count = 0;
@@ -194,3 +196,5 @@ void dlg_file_jump() {
         }
     }
 }
+
+}  // namespace frakt

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 
-#include "window/win.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 // ------------------------------------------------------------ limits
 inline constexpr int FILE_LIST_MAX = 150;       // entries in all, directories first
@@ -96,3 +98,5 @@ void dlg_file_jump();
 
 // The entry with this index as a terminated string (FILE_SLOT_BYTES bytes).
 inline char* file_slot(int index) { return file_list + index * FILE_SLOT_BYTES; }
+
+}  // namespace frakt

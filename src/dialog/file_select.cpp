@@ -1,22 +1,24 @@
 // The file-selection dialog: opening, the main loop that applies what the
 // user typed or chose, the interaction of the field and the list, closing.
-#include "dialog/file_select.h"
+#include "frakt/dialog/file_select.h"
 
 #include <cstring>
 
 #include "dialog/dlg_buttons.h"
 #include "dialog/file_list.h"
-#include "dialog/help.h"
-#include "dialog/inp.h"
-#include "input/evt.h"
-#include "input/mou.h"
-#include "pc/pc.h"
-#include "base/cp437.h"
-#include "support/err.h"
-#include "support/lang.h"
-#include "support/path.h"
-#include "support/txt.h"
-#include "window/win.h"
+#include "frakt/dialog/help.h"
+#include "frakt/dialog/inp.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
+#include "frakt/pc/pc.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/err.h"
+#include "frakt/support/lang.h"
+#include "frakt/support/path.h"
+#include "frakt/support/txt.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 uint8_t crit_installed = 0;
 
@@ -447,3 +449,5 @@ KeyCode dlg_file_select(char* path, char* mask, const char* title) {
         }
     }
 }
+
+}  // namespace frakt

@@ -1,14 +1,16 @@
 // The help window and the help page about it.
-#include "dialog/help.h"
+#include "frakt/dialog/help.h"
 
 #include <cstring>
 
-#include "input/evt.h"
-#include "input/kbd.h"
-#include "input/mou.h"
-#include "base/cp437.h"
-#include "support/lang.h"
-#include "window/win.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/kbd.h"
+#include "frakt/input/mou.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/lang.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 const char* const HELP_ON_HELP_LINES[HELP_ON_HELP_COUNT + 1] = {
     "Sie können das Hilfsfenster wie folgt bedienen:"_cp,
@@ -204,3 +206,5 @@ void help_on_help() {
     if (pushed) win_pop(w);
     win_release(w);
 }
+
+}  // namespace frakt

@@ -1,16 +1,18 @@
 // The input line editor.
-#include "dialog/inp.h"
+#include "frakt/dialog/inp.h"
 
 #include <cstring>
 
-#include "input/evt.h"
-#include "input/mou.h"
-#include "menu/menu.h"
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "support/err.h"
-#include "support/txt.h"
-#include "window/win.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
+#include "frakt/menu/menu.h"
+#include "frakt/pc/pc.h"
+#include "frakt/screen/scr.h"
+#include "frakt/support/err.h"
+#include "frakt/support/txt.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 uint8_t inp_insert_mode = 0;
 uint8_t inp_end_on_click = 0;
@@ -208,3 +210,5 @@ KeyCode inp_line(char* text, int col, int row, int16_t length, int16_t width, ui
     inp_undo = nullptr;
     return last_event.key;
 }
+
+}  // namespace frakt

@@ -1,15 +1,17 @@
 // The message box.
-#include "dialog/msg.h"
+#include "frakt/dialog/msg.h"
 
 #include <cstdarg>
 #include <cstring>
 
-#include "input/evt.h"
-#include "input/mou.h"
-#include "base/cp437.h"
-#include "support/lang.h"
-#include "support/txt.h"
-#include "window/win.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/lang.h"
+#include "frakt/support/txt.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 const char* const MSG_BUTTON_LABELS[MSG_BUTTON_COUNT] = {
     "< <─┘ = EINGABE >"_cp,
@@ -203,3 +205,5 @@ int16_t msg_box(int kind, int buttons, const char* title, const char* first, ...
     if (mouse_was_shown) mou_show();
     return result;
 }
+
+}  // namespace frakt

@@ -1,15 +1,17 @@
 // The save-as dialog.
-#include "dialog/save_as.h"
+#include "frakt/dialog/save_as.h"
 
 #include "dialog/dlg_buttons.h"
-#include "dialog/help.h"
-#include "dialog/inp.h"
-#include "dialog/msg.h"
-#include "input/evt.h"
-#include "input/mou.h"
-#include "base/cp437.h"
-#include "support/lang.h"
-#include "window/win.h"
+#include "frakt/dialog/help.h"
+#include "frakt/dialog/inp.h"
+#include "frakt/dialog/msg.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/lang.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 const KeyCode SAVE_AS_KEYS[6] = {KEY_ENTER, KEY_ESC, KEY_F1, KEY_TAB, KEY_SHIFT_TAB, 0};
 
@@ -133,3 +135,5 @@ KeyCode dlg_save_as(char* name) {
         if (r == KEY_F1) show_help(&w);
     }
 }
+
+}  // namespace frakt

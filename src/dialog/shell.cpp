@@ -1,13 +1,15 @@
 // The command shell.
-#include "dialog/shell.h"
+#include "frakt/dialog/shell.h"
 
-#include "dialog/msg.h"
-#include "input/mou.h"
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "base/cp437.h"
-#include "support/err.h"
-#include "support/lang.h"
+#include "frakt/dialog/msg.h"
+#include "frakt/input/mou.h"
+#include "frakt/pc/pc.h"
+#include "frakt/screen/scr.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/err.h"
+#include "frakt/support/lang.h"
+
+namespace frakt {
 
 namespace {
 
@@ -65,3 +67,5 @@ int16_t dlg_shell() {
     }
     return result;
 }
+
+}  // namespace frakt

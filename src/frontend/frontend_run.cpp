@@ -5,6 +5,8 @@
 
 #include "frontend/frontend.h"
 
+namespace frakt {
+
 int frontend_run(FrontEnd& frontend, const std::function<void()>& program, std::string& crash) {
     pc_set_frontend(&frontend);
     int status = 0;
@@ -27,3 +29,5 @@ int frontend_run(FrontEnd& frontend, const std::function<void()>& program, std::
     pc_shutdown();
     return status;
 }
+
+}  // namespace frakt

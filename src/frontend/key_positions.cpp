@@ -1,6 +1,8 @@
 // PC scan codes by key position; see key_positions.h.
 #include "frontend/key_positions.h"
 
+namespace frakt {
+
 namespace {
 
 struct KeyPosition {
@@ -55,3 +57,5 @@ uint8_t key_position_scan_by_code(std::string_view code) {
         if (p.code == code) return p.pc;
     return 0;
 }
+
+}  // namespace frakt

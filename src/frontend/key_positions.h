@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // The scan code of the key with this USB HID usage (keyboard page), 0 for
 // none.
 uint8_t key_position_scan_by_usage(unsigned usage);
@@ -13,3 +17,5 @@ uint8_t key_position_scan_by_usage(unsigned usage);
 // The scan code of the key with this KeyboardEvent.code ("KeyA", "Numpad7",
 // "ArrowUp", ...), 0 for none.
 uint8_t key_position_scan_by_code(std::string_view code);
+
+}  // namespace frakt

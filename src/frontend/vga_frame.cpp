@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/video.h"
+#include "pc/bios/video.h"
+
+namespace frakt {
 
 namespace {
 
@@ -381,3 +383,5 @@ void vga_window_to_frame(VgaRect pic, int frame_w, int frame_h, int x, int y, in
     fx = std::clamp(fx, 0, frame_w - 1);
     fy = std::clamp(fy, 0, frame_h - 1);
 }
+
+}  // namespace frakt

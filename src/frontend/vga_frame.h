@@ -11,6 +11,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 // A text cell as a VGA shows it: 9 dots wide (the ninth repeats the eighth for
 // the line characters C0h–DFh), 16 scan lines high, in every text mode.
 constexpr int vga_cell_width = 9;
@@ -95,3 +97,5 @@ void vga_window_to_frame(VgaRect picture, int frame_w, int frame_h, int x, int y
 // picture exactly, so parts drawn one by one match a drawing of the whole.
 VgaRect vga_scale(const uint32_t* frame, int frame_w, int frame_h, VgaRect part, uint32_t* window, int pitch,
                   VgaRect picture);
+
+}  // namespace frakt

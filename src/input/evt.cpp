@@ -1,8 +1,10 @@
 // The event loop: one polling pass after the other over mouse, Alt key and
 // keyboard until something happened.
-#include "input/evt.h"
+#include "frakt/input/evt.h"
 
-#include "input/mou.h"
+#include "frakt/input/mou.h"
+
+namespace frakt {
 
 InputEvent last_event = {};
 
@@ -57,3 +59,5 @@ int16_t evt_wait(InputEvent* event) {
         }
     }
 }
+
+}  // namespace frakt

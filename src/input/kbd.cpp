@@ -1,10 +1,12 @@
 // Keyboard, shift flags and clock through the BIOS and DOS services.
-#include "input/kbd.h"
+#include "frakt/input/kbd.h"
 
 #include <array>
 
-#include "pc/pc.h"
-#include "support/txt.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/txt.h"
+
+namespace frakt {
 
 namespace {
 
@@ -75,3 +77,5 @@ uint16_t clamp_range(uint16_t low, uint16_t high, uint16_t v) {
     if (v > high) return high;
     return v;
 }
+
+}  // namespace frakt

@@ -1,7 +1,9 @@
 // The mouse layer over the driver's interrupt 33h interface.
-#include "input/mou.h"
+#include "frakt/input/mou.h"
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
+
+namespace frakt {
 
 uint8_t mou_initialised = 0;
 uint8_t mou_present = 0;
@@ -205,3 +207,5 @@ int16_t mou_version() {
     Regs r = call(FN_VERSION);
     return static_cast<int16_t>(r.bh() * 100 + r.bl());
 }
+
+}  // namespace frakt

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "menu/menu_internal.h"
-#include "pc/pc.h"
-#include "support/err.h"
-#include "support/txt.h"
-#include "window/win.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/err.h"
+#include "frakt/support/txt.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 ColorScheme<MC_COUNT> menu_colors = {
     {0x38, 0x2F, 0x39, 0x39, 0x38, 0x40, 0x2F, 0x28, 0x39, 0x18},
@@ -408,3 +410,5 @@ int16_t menu_rename_item(uint16_t id, const char* text) {
     if (i < MENU_MAX_ENTRIES) pad->entry_hotkeys[i] = menu_hotkey_of(storage);
     return 1;
 }
+
+}  // namespace frakt

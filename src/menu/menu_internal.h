@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "input/evt.h"
-#include "menu/menu.h"
+#include "frakt/input/evt.h"
+#include "frakt/menu/menu.h"
+
+namespace frakt {
 
 // ------------------------------------------------------------ module state
 extern MenuBar menu_bar;
@@ -63,3 +65,5 @@ int16_t menu_handle_key(const InputEvent* event);
 int16_t menu_handle_drag(const InputEvent* event);
 int16_t menu_handle_press(const InputEvent* event);
 int16_t menu_handle_release(const InputEvent* event);
+
+}  // namespace frakt

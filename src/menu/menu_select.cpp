@@ -3,11 +3,13 @@
 // entry highlight with the status line, and the key and mouse handlers.
 #include <cstring>
 
-#include "input/mou.h"
+#include "frakt/input/mou.h"
 #include "menu/menu_internal.h"
-#include "pc/pc.h"
-#include "support/err.h"
-#include "window/win.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/err.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 namespace {
 
@@ -463,3 +465,5 @@ int16_t menu_handle_release(const InputEvent* event) {
     clear(MENU_BUTTON_HELD);
     return 1;
 }
+
+}  // namespace frakt

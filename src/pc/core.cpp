@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "pc/exec.h"
+#include "pc/exec/exec.h"
 #include "pc/internal.h"
 #include "pc/testing.h"
+
+namespace frakt {
 
 namespace {
 
@@ -244,3 +246,5 @@ void pc_shutdown() {
 
 void pc_set_frontend(FrontEnd* frontend) { g_frontend = frontend; }
 FrontEnd* pc_get_frontend() { return g_frontend; }
+
+}  // namespace frakt

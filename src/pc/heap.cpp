@@ -9,6 +9,8 @@
 #include "pc/internal.h"
 #include "pc/testing.h"
 
+namespace frakt {
+
 namespace {
 
 struct alignas(std::max_align_t) BlockHeader {
@@ -102,3 +104,5 @@ PcHeapStats pc_heap_stats() {
     std::lock_guard<std::mutex> lock(g_heap_mutex);
     return g_stats;
 }
+
+}  // namespace frakt

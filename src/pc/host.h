@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 enum class PcAdapter : uint8_t { Color, Mono };
 
 // How the PC is built. pc_config_from_env fills it from the FRAKT_ variables.
@@ -133,7 +137,7 @@ void pc_post_inputs(const HostInput* inputs, std::size_t count);
 // from a signal handler.
 void pc_request_quit();
 // The same for a signal that asks frakt to end (SIGTERM, SIGINT, SIGHUP, any
-// quit signal of base/end_signals.h): the first such signal is remembered, so
+// quit signal of frakt/base/end_signals.h): the first such signal is remembered, so
 // that frakt, once it has given the terminal or window back, can end by that
 // signal. Safe to call from a signal handler. pc_quit_signal: that signal, 0
 // when none came since pc_init.
@@ -162,3 +166,5 @@ void pc_mouse_screen(PcScreen& screen);
 // Presents the screen to the front end now if it changed since the last
 // present (main calls it once more before closing the front end).
 void pc_present_now();
+
+}  // namespace frakt

@@ -25,6 +25,8 @@
 #include "pc/internal.h"
 #include "pc/testing.h"
 
+namespace frakt {
+
 namespace {
 
 // How long a wait lasts at most where nothing could wake it: a front end
@@ -565,3 +567,5 @@ void pc_input_reset() {
     }
     drain_wake();
 }
+
+}  // namespace frakt

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "pc/host.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
+
+namespace frakt {
 
 // ------------------------------------------------------------ service entries
 // pc_int dispatches by vector to these (core.cpp).
@@ -131,3 +133,5 @@ void pc_heap_reset();                          // heap.cpp: statistics, limit, f
 void pc_input_reset();                         // input.cpp: queue, waiting, parking
 // pc_run marks the start and the end of a run (for pc_settle).
 void pc_input_run_state(bool running);
+
+}  // namespace frakt

@@ -5,6 +5,8 @@
 
 #include "pc/internal.h"
 
+namespace frakt {
+
 namespace {
 
 constexpr uint32_t MEMORY_SIZE = 0x100000;
@@ -44,3 +46,5 @@ void pc_memory_reset(const PcConfig& config) {
     pc_pokew(0x40, 0x6E, 0);
     pc_pokeb(0x40, 0x70, 0);                      // midnight passed
 }
+
+}  // namespace frakt

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
+
+namespace frakt {
 
 // ------------------------------------------------------------ call record
 struct PcCall {
@@ -84,3 +86,5 @@ enum class PcSettle : uint8_t { Parked, Finished, TimedOut };
 PcSettle pc_settle(int timeout_ms);
 // Number of host inputs still waiting in the queue.
 std::size_t pc_input_queued();
+
+}  // namespace frakt

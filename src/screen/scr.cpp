@@ -1,7 +1,9 @@
 // The text screen: cells straight in video memory, the cursor through the BIOS.
-#include "screen/scr.h"
+#include "frakt/screen/scr.h"
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
+
+namespace frakt {
 
 ScrFarAddr scr_video = {0xB800, 0x0000};
 int16_t scr_mono = 0;
@@ -184,3 +186,5 @@ void scr_cursor_get_shape(uint8_t* start_out, uint8_t* end_out) {
     *start_out = r.ch();
     *end_out = r.cl();
 }
+
+}  // namespace frakt

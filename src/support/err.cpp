@@ -1,12 +1,14 @@
 // The critical-error handler and the fatal out-of-memory end.
-#include "support/err.h"
+#include "frakt/support/err.h"
 
 #include <cstring>
 
-#include "dialog/msg.h"
-#include "pc/pc.h"
-#include "base/cp437.h"
-#include "support/lang.h"
+#include "frakt/dialog/msg.h"
+#include "frakt/pc/pc.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/lang.h"
+
+namespace frakt {
 
 namespace {
 
@@ -87,3 +89,5 @@ void err_fatal() {
             nullptr);
     pc_exit(0);
 }
+
+}  // namespace frakt

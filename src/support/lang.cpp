@@ -1,7 +1,9 @@
 // The language of the library's texts.
-#include "support/lang.h"
+#include "frakt/support/lang.h"
 
 #include <strings.h>
+
+namespace frakt {
 
 namespace {
 
@@ -21,3 +23,5 @@ int lang_parse(const char* name) {
     if (!strcasecmp(name, "en")) return LANG_EN;
     return -1;
 }
+
+}  // namespace frakt

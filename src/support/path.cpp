@@ -1,10 +1,12 @@
 // Drive, directory and path services over interrupt 21h.
-#include "support/path.h"
+#include "frakt/support/path.h"
 
 #include <cstring>
 
-#include "pc/pc.h"
-#include "support/txt.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/txt.h"
+
+namespace frakt {
 
 const char PATH_BAD_CHARS[] = "\"?*/[]{}<>+=,;.:|";
 
@@ -203,3 +205,5 @@ int16_t path_apply(char* path, char* mask) {
     std::strcpy(path, full);
     return 1;
 }
+
+}  // namespace frakt

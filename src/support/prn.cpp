@@ -1,10 +1,12 @@
 // Printer output through the BIOS printer service.
-#include "support/prn.h"
+#include "frakt/support/prn.h"
 
-#include "dialog/msg.h"
-#include "pc/pc.h"
-#include "support/lang.h"
-#include "support/txt.h"
+#include "frakt/dialog/msg.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/lang.h"
+#include "frakt/support/txt.h"
+
+namespace frakt {
 
 namespace {
 
@@ -83,3 +85,5 @@ int16_t prn_wait_ready(int port) {
     }
     return 1;
 }
+
+}  // namespace frakt

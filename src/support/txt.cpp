@@ -1,9 +1,11 @@
 // String utilities on caller-owned zero-terminated code-page-437 buffers.
-#include "support/txt.h"
+#include "frakt/support/txt.h"
 
 #include <cstring>
 
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
+
+namespace frakt {
 
 namespace {
 
@@ -237,3 +239,5 @@ int txt_compare_german(const char* a, const char* b) {
         if (d != 0 || key_a[i] == 0) return d;
     }
 }
+
+}  // namespace frakt

@@ -1,14 +1,16 @@
 // Windows: the record, drawing, the interior, cells, the cursor and the marks.
 // The stack of saved areas is in win_stack.cpp, the notice box in
 // win_notice.cpp.
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 #include <cstring>
 
-#include "input/mou.h"
-#include "pc/pc.h"
-#include "support/txt.h"
+#include "frakt/input/mou.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/txt.h"
 #include "window/win_internal.h"
+
+namespace frakt {
 
 ColorScheme<5> win_colors = {
     {0x0F, 0x17, 0x17, 0x0C, 0x0C},  // colour
@@ -334,3 +336,5 @@ void win_unmark_down(Window* w) {
     erase_mark(w, w->col + w->width - 8);
     w->flags = static_cast<uint8_t>(w->flags & ~WIN_DOWN_MARK_BIT);
 }
+
+}  // namespace frakt

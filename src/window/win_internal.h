@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "window/win.h"
+#include "frakt/window/win.h"
+
+namespace frakt {
 
 // Whether the operation in progress found the mouse cursor shown (and so has
 // to show it again when it is done).
@@ -28,3 +30,5 @@ void win_clip_attr(int col, int row, int attr);
 void win_clip_text(int col, int row, const char* text, int attr, bool keep_attr);
 // The part of a rectangle that lies on the screen; false when none does.
 bool win_clip_rect(int& col, int& row, int& width, int& height);
+
+}  // namespace frakt

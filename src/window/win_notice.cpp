@@ -2,11 +2,13 @@
 // while the program goes on working and removed again later.
 #include <cstring>
 
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "support/err.h"
-#include "window/win.h"
+#include "frakt/pc/pc.h"
+#include "frakt/screen/scr.h"
+#include "frakt/support/err.h"
+#include "frakt/window/win.h"
 #include "window/win_internal.h"
+
+namespace frakt {
 
 namespace {
 
@@ -52,3 +54,5 @@ void win_notice(int col, int row, const char* text, int show) {
     line[len] = 0;
     win_print(&box, 0, 1, line);
 }
+
+}  // namespace frakt

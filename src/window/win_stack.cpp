@@ -2,10 +2,12 @@
 // drawn, win_pop when it closes, last saved first restored.
 #include <cstddef>
 
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "window/win.h"
+#include "frakt/pc/pc.h"
+#include "frakt/screen/scr.h"
+#include "frakt/window/win.h"
 #include "window/win_internal.h"
+
+namespace frakt {
 
 SavedBackground* win_stack = nullptr;
 
@@ -49,3 +51,5 @@ void win_pop(const Window*) {
     pc_free(node);
     win_restore_mouse();
 }
+
+}  // namespace frakt

@@ -7,8 +7,8 @@
 
 #include "app/app.h"
 #include "harness/harness.h"
-#include "menu/menu.h"
-#include "support/lang.h"
+#include "frakt/menu/menu.h"
+#include "frakt/support/lang.h"
 #include "window/screen_check.h"
 
 using frakt_test::Harness;

@@ -10,8 +10,8 @@
 #include "golden/golden.h"
 #include "harness/harness.h"
 #include "harness/shell_jobs.h"
-#include "menu/menu.h"
-#include "pc/pc.h"
+#include "frakt/menu/menu.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 using frakt_test::Harness;

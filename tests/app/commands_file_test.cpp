@@ -16,7 +16,7 @@
 #include "app/pic.h"
 #include "harness/harness.h"
 #include "harness/small_disk.h"
-#include "pc/keys.h"
+#include "pc/bios/keys.h"
 #include "pc/testing.h"
 #include "window/screen_check.h"
 

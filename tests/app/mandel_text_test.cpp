@@ -9,7 +9,7 @@
 #include "app/gfx.h"
 #include "golden/golden.h"
 #include "harness/harness.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 using frakt_test::Harness;
 

@@ -17,7 +17,7 @@
 #include "golden/golden.h"
 #include "harness/harness.h"
 #include "harness/small_disk.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 using frakt_test::Harness;

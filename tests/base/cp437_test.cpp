@@ -1,4 +1,4 @@
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "dialog/file_fixture.h"
-#include "dialog/help.h"
-#include "dialog/msg.h"
-#include "dialog/save_as.h"
-#include "dialog/shell.h"
+#include "frakt/dialog/help.h"
+#include "frakt/dialog/msg.h"
+#include "frakt/dialog/save_as.h"
+#include "frakt/dialog/shell.h"
 #include "harness/harness.h"
-#include "support/lang.h"
+#include "frakt/support/lang.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

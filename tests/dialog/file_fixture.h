@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "dialog/file_list.h"
-#include "dialog/file_select.h"
+#include "frakt/dialog/file_select.h"
 #include "harness/harness.h"
-#include "input/kbd.h"
-#include "menu/menu.h"
-#include "base/cp437.h"
+#include "frakt/input/kbd.h"
+#include "frakt/menu/menu.h"
+#include "frakt/base/cp437.h"
 
 namespace file_test {
 

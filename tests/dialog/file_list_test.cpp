@@ -9,9 +9,9 @@
 #include "dialog/file_fixture.h"
 #include "dialog/file_list.h"
 #include "harness/harness.h"
-#include "support/path.h"
+#include "frakt/support/path.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using file_test::FileDialog;
 using file_test::make_dir;

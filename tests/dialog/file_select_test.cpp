@@ -14,17 +14,17 @@
 
 #include "dialog/file_fixture.h"
 #include "dialog/file_list.h"
-#include "dialog/file_select.h"
-#include "dialog/help.h"
-#include "dialog/inp.h"
+#include "frakt/dialog/file_select.h"
+#include "frakt/dialog/help.h"
+#include "frakt/dialog/inp.h"
 #include "harness/harness.h"
-#include "input/evt.h"
-#include "menu/menu.h"
+#include "frakt/input/evt.h"
+#include "frakt/menu/menu.h"
 #include "pc/testing.h"
-#include "base/cp437.h"
-#include "support/path.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/path.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using file_test::FileDialog;
 using file_test::make_dir;

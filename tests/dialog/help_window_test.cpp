@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog/help.h"
-#include "dialog/save_as.h"
+#include "frakt/dialog/help.h"
+#include "frakt/dialog/save_as.h"
 #include "harness/harness.h"
-#include "input/mou.h"
+#include "frakt/input/mou.h"
 #include "pc/testing.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "dialog/inp.h"
-#include "dialog/save_as.h"
+#include "frakt/dialog/inp.h"
+#include "frakt/dialog/save_as.h"
 #include "harness/harness.h"
-#include "input/kbd.h"
-#include "base/cp437.h"
+#include "frakt/input/kbd.h"
+#include "frakt/base/cp437.h"
 
 namespace inp_test {
 

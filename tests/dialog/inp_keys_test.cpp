@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "dialog/inp_fixture.h"
-#include "dialog/inp.h"
+#include "frakt/dialog/inp.h"
 #include "harness/harness.h"
-#include "menu/menu.h"
+#include "frakt/menu/menu.h"
 #include "pc/testing.h"
-#include "screen/scr.h"
-#include "window/win.h"
+#include "frakt/screen/scr.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

@@ -3,11 +3,11 @@
 // outside it, and presses and moves that change nothing.
 #include <string>
 
-#include "dialog/inp.h"
+#include "frakt/dialog/inp.h"
 #include "dialog/inp_fixture.h"
 #include "harness/harness.h"
-#include "input/evt.h"
-#include "input/mou.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "dialog/msg.h"
+#include "frakt/dialog/msg.h"
 #include "harness/harness.h"
-#include "input/mou.h"
-#include "pc/pc.h"
-#include "base/cp437.h"
+#include "frakt/input/mou.h"
+#include "frakt/pc/pc.h"
+#include "frakt/base/cp437.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

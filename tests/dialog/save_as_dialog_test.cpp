@@ -3,15 +3,15 @@
 #include <cstring>
 #include <string>
 
-#include "dialog/inp.h"
-#include "dialog/save_as.h"
+#include "frakt/dialog/inp.h"
+#include "frakt/dialog/save_as.h"
 #include "harness/harness.h"
-#include "input/mou.h"
-#include "menu/menu.h"
+#include "frakt/input/mou.h"
+#include "frakt/menu/menu.h"
 #include "pc/testing.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

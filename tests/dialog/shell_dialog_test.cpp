@@ -4,14 +4,14 @@
 #include <functional>
 #include <string>
 
-#include "dialog/shell.h"
+#include "frakt/dialog/shell.h"
 #include "harness/harness.h"
-#include "input/mou.h"
-#include "pc/keys.h"
+#include "frakt/input/mou.h"
+#include "pc/bios/keys.h"
 #include "pc/testing.h"
-#include "screen/scr.h"
+#include "frakt/screen/scr.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

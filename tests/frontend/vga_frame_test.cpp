@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/vga_frame.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace {
 

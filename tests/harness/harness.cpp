@@ -16,8 +16,8 @@
 #include <thread>
 
 #include "app/app.h"
-#include "pc/keynames.h"
-#include "base/cp437.h"
+#include "pc/bios/keynames.h"
+#include "frakt/base/cp437.h"
 
 namespace frakt_test {
 

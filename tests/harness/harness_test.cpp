@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/keys.h"
-#include "pc/pc.h"
+#include "pc/bios/keys.h"
+#include "frakt/pc/pc.h"
 
 using frakt_test::Harness;
 

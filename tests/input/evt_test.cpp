@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "pc/keynames.h"
-#include "input/evt.h"
-#include "input/mou.h"
-#include "pc/keys.h"
+#include "pc/bios/keynames.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
+#include "pc/bios/keys.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

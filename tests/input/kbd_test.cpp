@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "input/kbd.h"
+#include "frakt/input/kbd.h"
 
 namespace {
 

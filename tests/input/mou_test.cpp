@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "input/evt.h"
-#include "input/mou.h"
+#include "frakt/input/evt.h"
+#include "frakt/input/mou.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

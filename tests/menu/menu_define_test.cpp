@@ -7,7 +7,7 @@
 #include "menu/menu_internal.h"
 #include "menu_fixture.h"
 #include "pc/testing.h"
-#include "support/txt.h"
+#include "frakt/support/txt.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "input/mou.h"
-#include "menu/menu.h"
-#include "pc/pc.h"
-#include "screen/scr.h"
-#include "base/cp437.h"
+#include "frakt/input/mou.h"
+#include "frakt/menu/menu.h"
+#include "frakt/pc/pc.h"
+#include "frakt/screen/scr.h"
+#include "frakt/base/cp437.h"
 
 namespace menu_test {
 

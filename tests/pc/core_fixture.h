@@ -10,8 +10,8 @@
 
 #include "pc/host.h"
 #include "pc/internal.h"
-#include "pc/keynames.h"
-#include "pc/pc.h"
+#include "pc/bios/keynames.h"
+#include "frakt/pc/pc.h"
 #include "pc/testing.h"
 
 class PcTest : public ::testing::Test {

@@ -15,7 +15,7 @@
 
 #include "core_fixture.h"
 #include "harness/harness.h"
-#include "pc/keys.h"
+#include "pc/bios/keys.h"
 
 using frakt_test::Harness;
 

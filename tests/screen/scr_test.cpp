@@ -1,5 +1,5 @@
 // The text screen in the emulated PC's video memory.
-#include "screen/scr.h"
+#include "frakt/screen/scr.h"
 
 #include <cstring>
 #include <string>

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dialog/msg.h"
+#include "frakt/dialog/msg.h"
 #include "harness/harness.h"
-#include "pc/pc.h"
-#include "support/err.h"
-#include "support/path.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/err.h"
+#include "frakt/support/path.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

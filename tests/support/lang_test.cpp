@@ -2,16 +2,16 @@
 // the support layer's boxes in English (the critical-error boxes, the
 // out-of-memory box, the printer box), each where the German one stands and
 // as large.
-#include "support/lang.h"
+#include "frakt/support/lang.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "harness/harness.h"
-#include "pc/pc.h"
-#include "support/err.h"
-#include "support/prn.h"
+#include "frakt/pc/pc.h"
+#include "frakt/support/err.h"
+#include "frakt/support/prn.h"
 #include "window/screen_check.h"
 
 using frakt_test::Harness;

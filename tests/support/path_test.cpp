@@ -1,8 +1,8 @@
 // The drive, directory and path services: the name rules, the path split,
 // and what typed text does to the current drive, directory and mask.
-#include "support/path.h"
+#include "frakt/support/path.h"
 
-#include "pc/dos_fixture.h"
+#include "pc/dos/dos_fixture.h"
 
 namespace {
 

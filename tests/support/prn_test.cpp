@@ -8,9 +8,9 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "pc/pc.h"
-#include "base/cp437.h"
-#include "support/prn.h"
+#include "frakt/pc/pc.h"
+#include "frakt/base/cp437.h"
+#include "frakt/support/prn.h"
 #include "window/screen_check.h"
 
 using frakt_test::Harness;

@@ -1,5 +1,5 @@
 // txt_pad takes its temporary buffer from the PC's heap.
-#include "support/txt.h"
+#include "frakt/support/txt.h"
 
 #include <cstring>
 #include <string>

@@ -1,12 +1,12 @@
 // String utilities on caller-owned buffers.
-#include "support/txt.h"
+#include "frakt/support/txt.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace fs = std::filesystem;
 extern char** environ;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "base/cp437.h"
-#include "screen/scr.h"
+#include "frakt/base/cp437.h"
+#include "frakt/screen/scr.h"
 
 namespace screen_check {
 

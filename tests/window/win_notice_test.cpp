@@ -3,9 +3,9 @@
 #include <string>
 
 #include "harness/harness.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using screen_check::Cells;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "input/mou.h"
-#include "pc/pc.h"
+#include "frakt/input/mou.h"
+#include "frakt/pc/pc.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

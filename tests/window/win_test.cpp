@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "harness/harness.h"
-#include "pc/pc.h"
-#include "base/cp437.h"
+#include "frakt/pc/pc.h"
+#include "frakt/base/cp437.h"
 #include "window/screen_check.h"
-#include "window/win.h"
+#include "frakt/window/win.h"
 
 using frakt_test::Harness;
 using frakt_test::Options;

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "frontend/frontend.h"
-#include "pc/keynames.h"
-#include "base/cp437.h"
+#include "pc/bios/keynames.h"
+#include "frakt/base/cp437.h"
+
+namespace frakt {
 
 namespace {
 
@@ -91,3 +93,5 @@ private:
 std::unique_ptr<FrontEnd> frontend_headless_create(const std::string& script) {
     return std::make_unique<Headless>(script);
 }
+
+}  // namespace frakt

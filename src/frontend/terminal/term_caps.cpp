@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+namespace frakt {
+
 namespace {
 
 bool env_is(const std::function<const char*(const char*)>& getenv, const char* name, const char* value) {
@@ -191,3 +193,5 @@ std::string term_caps_colors_restore(const TermCaps& caps) {
     if (!reset.empty()) s += "\x1b]104" + reset + "\x1b\\";
     return s;
 }
+
+}  // namespace frakt

@@ -10,6 +10,8 @@
 
 #include "frontend/terminal/term_input.h"
 
+namespace frakt {
+
 enum class TermColorMode : uint8_t {
     Ansi16,     // the 16 ANSI colours (set to the CGA colours where the palette can be set)
     Indexed256, // xterm's 256 colours (pictures only; text uses the 16)
@@ -88,3 +90,5 @@ std::string term_caps_colors_restore(const TermCaps& caps);
 // disambiguate, report event types, alternate keys, all keys as escape codes,
 // associated text.
 constexpr int TERM_KITTY_FLAGS = 31;
+
+}  // namespace frakt

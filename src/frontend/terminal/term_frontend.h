@@ -10,6 +10,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 struct TermOptions {
     int fd = -1;  // the terminal; -1: the controlling terminal (/dev/tty)
     // The environment (COLORTERM, TERM, TMUX, FRAKT_MOUSE); null: the host's.
@@ -22,6 +24,10 @@ struct TermOptions {
     int query_ms = 3000;
     // The time in milliseconds (monotonic); null: the system's clock.
     std::function<uint64_t()> clock;
+    // The program's name, in what the terminal is told (empty: "The program").
+    std::string name{};
 };
 
 std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options);
+
+}  // namespace frakt

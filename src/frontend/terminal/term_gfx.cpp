@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace frakt {
+
 namespace {
 
 int sq(int v) { return v * v; }
@@ -263,3 +265,5 @@ void term_gfx_kitty(const PcScreen& s, int cols, int rows, std::string& out) {
 }
 
 const char* term_gfx_kitty_delete() { return "\x1b_Ga=d,d=I,i=1,q=2\x1b\\"; }
+
+}  // namespace frakt

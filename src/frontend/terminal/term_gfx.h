@@ -10,6 +10,8 @@
 #include "frontend/terminal/term_render.h"
 #include "pc/host.h"
 
+namespace frakt {
+
 // The RGB (0xRRGGBB) of a pixel of a graphics screen.
 uint32_t term_pixel_rgb(const PcScreen& s, int x, int y);
 
@@ -58,3 +60,5 @@ void term_gfx_kitty(const PcScreen& s, int cols, int rows, std::string& out);
 
 // Deletes the kitty picture.
 const char* term_gfx_kitty_delete();
+
+}  // namespace frakt

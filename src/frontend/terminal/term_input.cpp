@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace frakt {
+
 namespace {
 
 // Longest control sequence or string kept; longer ones are consumed and dropped.
@@ -545,3 +547,5 @@ void term_input_feed(TermDecoder& d, const uint8_t* data, std::size_t n, uint64_
     for (std::size_t i = 0; i < n; ++i) byte(d, data[i], out);
     d.last_ms = now_ms;
 }
+
+}  // namespace frakt

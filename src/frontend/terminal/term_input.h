@@ -17,6 +17,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 // One answer of the terminal to a query.
 struct TermReply {
     enum Kind : uint8_t {
@@ -150,3 +152,5 @@ struct TermGate {
 
 // The input to hand to the PC for `in` (false: none), noting what it gives.
 bool term_gate_pass(TermGate& g, const HostInput& in, bool hidden, HostInput& pass);
+
+}  // namespace frakt

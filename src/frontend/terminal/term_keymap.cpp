@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "frontend/terminal/term_input.h"
-#include "pc/keynames.h"
-#include "pc/keys.h"
-#include "base/cp437.h"
+#include "pc/bios/keynames.h"
+#include "pc/bios/keys.h"
+#include "frakt/base/cp437.h"
+
+namespace frakt {
 
 namespace {
 
@@ -228,3 +230,5 @@ bool term_gate_pass(TermGate& g, const HostInput& in, bool hidden, HostInput& pa
     }
     return true;
 }
+
+}  // namespace frakt

@@ -4,6 +4,8 @@
 #include "frontend/terminal/term_gfx.h"
 #include "frontend/terminal/term_render.h"
 
+namespace frakt {
+
 namespace {
 
 const char MOUSE_ON[] = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
@@ -43,3 +45,5 @@ TermRestore term_modes_restore(const TermCaps& caps, const TermModes& m, bool sh
     r.resume = std::string(TERM_SETUP) + (caps.mouse ? MOUSE_ON : "") + term_modes_on(caps, TermModes{}, m);
     return r;
 }
+
+}  // namespace frakt

@@ -7,6 +7,8 @@
 
 #include "frontend/terminal/term_caps.h"
 
+namespace frakt {
+
 struct TermModes {
     bool kitty = false;    // the kitty keyboard protocol pushed
     bool palette = false;  // the 16 colours set to the CGA ones
@@ -33,3 +35,5 @@ struct TermRestore {
     std::string off, restore, resume;
 };
 TermRestore term_modes_restore(const TermCaps& caps, const TermModes& m, bool shape_sent);
+
+}  // namespace frakt

@@ -4,8 +4,10 @@
 
 #include <array>
 
-#include "base/cp437.h"
-#include "pc/video.h"
+#include "frakt/base/cp437.h"
+#include "pc/bios/video.h"
+
+namespace frakt {
 
 const uint32_t TERM_CGA_RGB[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
@@ -358,10 +360,10 @@ void term_render_row(const TermCell* cells, int cols, int row, std::string& out)
     }
 }
 
-std::string term_too_small_message(int need_cols, int need_rows, int cols, int rows) {
-    return "frakt needs a terminal of at least " + std::to_string(need_cols) + " × " + std::to_string(need_rows) +
-           " characters; this one has " + std::to_string(cols) + " × " + std::to_string(rows) +
-           ". Please make the window larger.";
+std::string term_too_small_message(const std::string& program, int need_cols, int need_rows, int cols, int rows) {
+    return (program.empty() ? std::string("The program") : program) + " needs a terminal of at least " +
+           std::to_string(need_cols) + " × " + std::to_string(need_rows) + " characters; this one has " +
+           std::to_string(cols) + " × " + std::to_string(rows) + ". Please make the window larger.";
 }
 
 void term_render_message(TermRenderer& r, const std::string& utf8, std::string& out) {
@@ -408,3 +410,5 @@ void term_render_message(TermRenderer& r, const std::string& utf8, std::string& 
     r.cursor_on = false;
     append_update(r, f, out);
 }
+
+}  // namespace frakt

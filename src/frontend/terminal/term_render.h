@@ -11,6 +11,8 @@
 #include "frontend/terminal/term_caps.h"
 #include "pc/host.h"
 
+namespace frakt {
+
 // A colour: TERM_RGB | 0xRRGGBB, or an index of the terminal's palette.
 constexpr uint32_t TERM_RGB = 0x1000000;
 // The foreground of a blank cell does not show: any colour will do.
@@ -100,5 +102,8 @@ void term_render_row(const TermCell* cells, int cols, int row, std::string& out)
 // wrapped at word boundaries to its width.
 void term_render_message(TermRenderer& r, const std::string& utf8, std::string& out);
 
-// The message for a terminal smaller than the screen shown.
-std::string term_too_small_message(int need_cols, int need_rows, int cols, int rows);
+// The message for a terminal smaller than the screen shown, naming the
+// program (empty: "The program").
+std::string term_too_small_message(const std::string& program, int need_cols, int need_rows, int cols, int rows);
+
+}  // namespace frakt

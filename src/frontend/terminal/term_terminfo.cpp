@@ -12,6 +12,8 @@
 
 #include "frontend/terminal/term_caps.h"
 
+namespace frakt {
+
 namespace {
 
 // The index of cursor_address ("cup") among the terminfo strings.
@@ -110,3 +112,5 @@ bool term_can_place_cursor(const std::function<const char*(const char*)>& getenv
     }
     return true;  // unknown here (the terminal of another machine, say): assumed able
 }
+
+}  // namespace frakt

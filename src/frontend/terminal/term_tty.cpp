@@ -11,8 +11,10 @@
 
 #include <atomic>
 
-#include "base/end_signals.h"
+#include "frakt/base/end_signals.h"
 #include "pc/host.h"
+
+namespace frakt {
 
 namespace {
 
@@ -40,7 +42,7 @@ std::atomic<bool> g_installed{false};
 std::atomic<bool> g_restored{false};
 volatile sig_atomic_t g_quit_signals = 0;
 
-// The quit and crash signals of base/end_signals.h.
+// The quit and crash signals of frakt/base/end_signals.h.
 sigset_t g_quit_set, g_crash_set;
 const int OTHER_SIGNALS[] = {SIGWINCH, SIGTSTP, SIGCONT};
 struct sigaction g_old[NSIG];
@@ -268,3 +270,5 @@ void term_signals_remove() {
 }
 
 void term_tty_restore(int drain_ms) { restore_once(drain_ms); }
+
+}  // namespace frakt

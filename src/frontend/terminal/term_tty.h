@@ -8,6 +8,10 @@
 
 #include <string>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 // Raw mode: no echo, no line editing, no signals from keys (Ctrl+C reaches
 // the program as the key), no output processing, reads return at once.
 // `saved` receives the settings to give back.
@@ -26,7 +30,7 @@ enum : char {
 void term_tty_attach(int fd, const struct termios& saved, const struct termios& raw, int notify_fd);
 void term_tty_detach();
 
-// Installs the handlers. The first quit signal (base/end_signals.h: SIGINT,
+// Installs the handlers. The first quit signal (frakt/base/end_signals.h: SIGINT,
 // SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGALRM, ...) is handed to the
 // PC (pc_request_quit_for_signal: the program ends at its next poll, and
 // frakt then by that signal); a second one restores, takes the command
@@ -51,3 +55,5 @@ void term_signals_remove();
 // calls do nothing until the next install). drain_ms: how long at most to
 // wait for replies and reports still in flight.
 void term_tty_restore(int drain_ms);
+
+}  // namespace frakt

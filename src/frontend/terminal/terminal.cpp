@@ -26,7 +26,9 @@
 #include "frontend/terminal/term_modes.h"
 #include "frontend/terminal/term_render.h"
 #include "frontend/terminal/term_tty.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
+
+namespace frakt {
 
 namespace {
 
@@ -472,7 +474,7 @@ void TermFrontEnd::render_into(uint64_t now, std::string& out) {
         if (message_shown_) return;
         if (image_shown_ && caps_.use_kitty_graphics()) out += term_gfx_kitty_delete();
         image_shown_ = false;
-        term_render_message(r_, term_too_small_message(need_cols, need_rows, r_.term_cols, r_.term_rows), out);
+        term_render_message(r_, term_too_small_message(opt_.name, need_cols, need_rows, r_.term_cols, r_.term_rows), out);
         message_shown_ = true;
         return;
     }
@@ -628,4 +630,10 @@ std::unique_ptr<FrontEnd> term_frontend_create(const TermOptions& options) {
     return std::make_unique<TermFrontEnd>(options);
 }
 
-std::unique_ptr<FrontEnd> frontend_terminal_create() { return term_frontend_create(TermOptions{}); }
+std::unique_ptr<FrontEnd> frontend_terminal_create(const FrontEndProgram& program) {
+    TermOptions options;
+    options.name = program.name;
+    return term_frontend_create(options);
+}
+
+}  // namespace frakt

@@ -3,9 +3,11 @@
 
 #include <cstring>
 
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "frontend/web/web_png.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
+
+namespace frakt {
 
 namespace {
 
@@ -138,3 +140,5 @@ std::string web_files_lines(const std::vector<WebFile>& files) {
     }
     return out;
 }
+
+}  // namespace frakt

@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "frakt/base/namespace.h"
+
+namespace frakt {
+
 struct WebFile {
     std::string path;  // below the drive's root, e.g. "BILDER\APFEL.DAT" (UTF-8)
     bool folder = false;
@@ -36,3 +40,5 @@ uint16_t web_files_delete(uint8_t drive, const std::string& path);
 // The lines the page reads the list from: one per entry, "F" (file), "P"
 // (picture) or "D" (folder), a tab, the size, a tab, the path.
 std::string web_files_lines(const std::vector<WebFile>& files);
+
+}  // namespace frakt

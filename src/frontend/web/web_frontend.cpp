@@ -13,7 +13,7 @@
 #include "frontend/frontend.h"
 #include "frontend/vga_frame.h"
 #include "frontend/web/web_keys.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 
 extern "C" {
 // web_library.js
@@ -22,6 +22,8 @@ void frakt_web_show(const uint8_t* rgba, int width, int height, int x, int y, in
 void frakt_web_blink_after(int ms);
 void frakt_web_notice(int what);
 }
+
+namespace frakt {
 
 namespace {
 
@@ -184,4 +186,6 @@ EMSCRIPTEN_KEEPALIVE void frakt_web_freeze_blink(int on) {
 EMSCRIPTEN_KEEPALIVE const char* frakt_web_version() { return FRAKT_VERSION; }
 
 }  // extern "C"
+
+}  // namespace frakt
 #endif

@@ -3,10 +3,12 @@
 
 #include <string>
 
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "frontend/key_positions.h"
-#include "pc/keynames.h"
-#include "pc/keys.h"
+#include "pc/bios/keynames.h"
+#include "pc/bios/keys.h"
+
+namespace frakt {
 
 namespace {
 
@@ -143,3 +145,5 @@ void web_keys_release_all(WebKeys& k, std::vector<HostInput>& out) {
     k.shift_left = k.shift_right = k.ctrl_left = k.ctrl_right = k.alt_left = false;
     sync_shift(k, out);
 }
+
+}  // namespace frakt

@@ -21,6 +21,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 // The modifier keys held, as the page last saw them.
 struct WebKeys {
     bool shift_left = false, shift_right = false;
@@ -57,3 +59,5 @@ void web_keys_text(std::string_view utf8, std::vector<HostInput>& out);
 
 // The PC scan code of the key at this position, 0 for none.
 uint8_t web_keys_scan(std::string_view code);
+
+}  // namespace frakt

@@ -10,7 +10,9 @@
 
 #include "frontend/web/web_files.h"
 #include "frontend/web/web_png.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
+
+namespace frakt {
 
 namespace {
 
@@ -75,4 +77,6 @@ EMSCRIPTEN_KEEPALIVE const char* frakt_web_dos_env(const char* name) {
 }
 
 }  // extern "C"
+
+}  // namespace frakt
 #endif

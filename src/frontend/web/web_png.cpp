@@ -4,6 +4,8 @@
 #include <array>
 #include <numeric>
 
+namespace frakt {
+
 namespace {
 
 const std::array<uint32_t, 256>& crc_table() {
@@ -130,3 +132,5 @@ std::vector<uint8_t> web_png_file(const WebPng& png, const uint8_t* zlib, std::s
 bool web_png_is_picture(uint8_t first_byte, std::size_t size) {
     return size >= 1 && size <= web_png_max_picture_bytes && pc_picture_mode(first_byte);
 }
+
+}  // namespace frakt

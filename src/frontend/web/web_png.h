@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/video.h"
+#include "pc/bios/video.h"
+
+namespace frakt {
 
 // The largest picture file: the mode byte and 640 × 480 pixels.
 constexpr std::size_t web_png_max_picture_bytes = PC_PICTURE_MAX_BYTES;
@@ -40,3 +42,5 @@ std::vector<uint8_t> web_png_file(const WebPng& png, const uint8_t* zlib, std::s
 // Whether a file's first bytes are those of a picture file (a picture mode
 // byte) of at most the largest picture's size: what the page offers as PNG.
 bool web_png_is_picture(uint8_t first_byte, std::size_t size);
+
+}  // namespace frakt

@@ -1,4 +1,4 @@
-// The window's icon, read from the PNG installed with frakt.
+// The window's icon, read from the program's PNG.
 #include "frontend/window/sdl_icon.h"
 
 #include <png.h>
@@ -8,8 +8,10 @@
 
 #include "base/data_files.h"
 
-bool sdl_icon_set(SDL_Window* window) {
-    const std::string path = data_file_find(SDL_ICON_NAME);
+namespace frakt {
+
+bool sdl_icon_set(SDL_Window* window, const std::string& file) {
+    const std::string path = data_file_find(file);
     if (path.empty()) return false;
     png_image image = {};
     image.version = PNG_IMAGE_VERSION;
@@ -35,3 +37,5 @@ bool sdl_icon_set(SDL_Window* window) {
     SDL_FreeSurface(icon);
     return true;
 }
+
+}  // namespace frakt

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "frontend/key_positions.h"
-#include "pc/keynames.h"
-#include "pc/keys.h"
-#include "base/cp437.h"
+#include "pc/bios/keynames.h"
+#include "pc/bios/keys.h"
+#include "frakt/base/cp437.h"
+
+namespace frakt {
 
 namespace {
 
@@ -175,3 +177,5 @@ SdlHostKey sdl_keys_event(SdlKeys& k, const SDL_Event& e, std::vector<HostInput>
 }
 
 void sdl_keys_end_batch(SdlKeys& k) { k.drop_text = false; }
+
+}  // namespace frakt

@@ -23,6 +23,8 @@
 
 #include "pc/host.h"
 
+namespace frakt {
+
 struct SdlKeys {
     uint8_t shift = 0;          // the shift flags last handed to the PC
     bool text_pending = false;  // a character key waits for its text
@@ -46,3 +48,5 @@ uint8_t sdl_keys_scan(SDL_Scancode code);
 // The BIOS shift flags for SDL's modifier state (only the left Alt key
 // counts as Alt).
 uint8_t sdl_keys_shift_flags(uint16_t mod);
+
+}  // namespace frakt

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "frontend/window/sdl_icon.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
+
+namespace frakt {
 
 namespace {
 
@@ -77,7 +79,7 @@ bool SdlWindow::open(std::string& error) {
     // other quit signals.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    SDL_SetHint(SDL_HINT_APP_NAME, "frakt");
+    if (!options_.name.empty()) SDL_SetHint(SDL_HINT_APP_NAME, options_.name.c_str());
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     // The window surface as shared memory with the display, not as a texture:
     // a blinking cursor then sends the display one cell, not a whole frame
@@ -99,14 +101,16 @@ bool SdlWindow::open(std::string& error) {
         }
         if (has_x11 != has_wayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, has_x11 ? "x11" : "wayland");
     }
-    // The window's class (X11) and app id (Wayland) name the desktop entry
-    // frakt.desktop, whose icon desktops show for the window (on Wayland the
-    // only one), whatever the program file is called. SDL reads them from
-    // the environment while the display opens; they are taken back then, so
-    // that programs started from frakt's shell do not inherit them.
+    // The window's class (X11) and app id (Wayland) are the program's name,
+    // which names its desktop entry (frakt.desktop), whose icon desktops show
+    // for the window (on Wayland the only one), whatever the program file is
+    // called. SDL reads them from the environment while the display opens;
+    // they are taken back then, so that programs started from the PC's shell
+    // do not inherit them.
     std::vector<const char*> class_set;
     for (const char* name : {"SDL_VIDEO_X11_WMCLASS", "SDL_VIDEO_WAYLAND_WMCLASS"})
-        if (!std::getenv(name) && ::setenv(name, "frakt", 0) == 0) class_set.push_back(name);
+        if (!options_.name.empty() && !std::getenv(name) && ::setenv(name, options_.name.c_str(), 0) == 0)
+            class_set.push_back(name);
     const int started = SDL_InitSubSystem(SDL_INIT_VIDEO);
     for (const char* name : class_set) ::unsetenv(name);
     if (started != 0) {
@@ -124,14 +128,15 @@ bool SdlWindow::open(std::string& error) {
     }
     int w = options_.width, h = options_.height;
     if (w <= 0 || h <= 0) choose_size(w, h);
-    window_ = SDL_CreateWindow("frakt", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    const std::string& title = options_.title.empty() ? options_.name : options_.title;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
     if (!window_) {
         error = sdl_error("cannot create the window");
         close();
         return false;
     }
     SDL_SetWindowMinimumSize(window_, 320, 240);
-    sdl_icon_set(window_);  // without its file the desktop's default icon
+    if (!options_.icon.empty()) sdl_icon_set(window_, options_.icon);  // without its file the desktop's default icon
     if (!SDL_GetWindowSurface(window_)) {
         error = sdl_error("cannot draw into the window");
         close();
@@ -490,3 +495,5 @@ void SdlWindow::read_input(int timeout_ms) {
     check_blink();
     schedule_wake();
 }
+
+}  // namespace frakt

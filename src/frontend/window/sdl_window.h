@@ -23,6 +23,8 @@
 #include "frontend/vga_frame.h"
 #include "pc/host.h"
 
+namespace frakt {
+
 struct SdlWindowOptions {
     int width = 0, height = 0;  // the window's first size; 0: chosen from the desktop
     // Milliseconds for the blink phases and for pacing the drawing; null:
@@ -30,6 +32,11 @@ struct SdlWindowOptions {
     std::function<uint64_t()> clock_ms;
     // Where host input goes; null: pc_post_inputs.
     std::function<void(const HostInput*, std::size_t)> sink;
+    // The program's name (the window's class and app id: the name of its
+    // desktop entry; empty: SDL's own), the title (empty: the name) and the
+    // icon (a PNG file, absolute or below the data folders; empty: the
+    // desktop's default).
+    std::string name{}, title{}, icon{};
 };
 
 class SdlWindow final : public FrontEnd {
@@ -114,3 +121,5 @@ private:
     uint64_t last_look_ms_ = 0;
     int host_cursor_ = -1;  // SDL_ShowCursor state set last
 };
+
+}  // namespace frakt

@@ -3,4 +3,14 @@
 #include "frontend/frontend.h"
 #include "frontend/window/sdl_window.h"
 
-std::unique_ptr<FrontEnd> frontend_window_create() { return std::make_unique<SdlWindow>(); }
+namespace frakt {
+
+std::unique_ptr<FrontEnd> frontend_window_create(const FrontEndProgram& program) {
+    SdlWindowOptions options;
+    options.name = program.name;
+    options.title = program.title;
+    options.icon = program.icon;
+    return std::make_unique<SdlWindow>(std::move(options));
+}
+
+}  // namespace frakt

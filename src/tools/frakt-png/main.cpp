@@ -17,8 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <frakt/pc/adapter.h>
+
 #include "new_file.h"
-#include "pc/video.h"
 #include "png_out.h"
 #include "square.h"
 

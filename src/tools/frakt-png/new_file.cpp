@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/end_signals.h"
+#include <frakt/base/end_signals.h>
 
 namespace {
 
@@ -18,7 +18,7 @@ namespace {
 // the tool is interrupted.
 char g_temp[4096];
 
-// Every signal that would end the tool, but a crash (base/end_signals.h):
+// Every signal that would end the tool, but a crash (frakt/base/end_signals.h):
 // SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXCPU, SIGUSR1, SIGALRM, ...
 sigset_t quit_signals() {
     sigset_t quit;

@@ -9,8 +9,8 @@
 
 #include "frontend/frontend.h"
 #include "harness/harness.h"
-#include "pc/keys.h"
-#include "pc/pc.h"
+#include "pc/bios/keys.h"
+#include "frakt/pc/pc.h"
 
 using frakt_test::Harness;
 

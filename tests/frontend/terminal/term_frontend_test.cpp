@@ -278,6 +278,7 @@ TEST(TermFrontEnd, ResizeShowsTheMessageAndRepaintsWhenLargeEnough) {
     Posted posted;
     TermOptions o = options(pty, posted);
     o.signals = true;  // SIGWINCH reaches the front end through its self-pipe
+    o.name = "hello";  // the message names the program
     auto fe = opened(term_frontend_create(o));
     ASSERT_TRUE(fe);
     TextScreen t;
@@ -293,7 +294,7 @@ TEST(TermFrontEnd, ResizeShowsTheMessageAndRepaintsWhenLargeEnough) {
         ::poll(&p, 1, 10);
         fe->read_input(0);
     }
-    EXPECT_NE(term.output().find("frakt needs a terminal of at least 80 \xc3\x97 25 characters"), std::string::npos)
+    EXPECT_NE(term.output().find("hello needs a terminal of at least 80 \xc3\x97 25 characters"), std::string::npos)
         << term.output();
     // The program goes on: its frames are kept and shown once there is room.
     t.text(0, 0, "Neu", 0x1F);

@@ -12,7 +12,7 @@
 #include <fstream>
 
 #include "frontend/terminal/term_gfx.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 #include "term_vterm.h"
 
 using namespace term_test;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frontend/terminal/term_input.h"
-#include "pc/keynames.h"
+#include "pc/bios/keynames.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <random>
 
 #include "frontend/terminal/term_render.h"
-#include "base/cp437.h"
+#include "frakt/base/cp437.h"
 #include "term_vterm.h"
 
 using namespace term_test;
@@ -297,9 +297,9 @@ TEST(TermRender, TooSmallMessageWrapsInTheTerminal) {
     r.term_cols = 30;
     r.term_rows = 10;
     std::string out;
-    term_render_message(r, term_too_small_message(80, 25, 30, 10), out);
+    term_render_message(r, term_too_small_message("hello", 80, 25, 30, 10), out);
     emu.feed(out);
-    EXPECT_EQ(emu.row_text(0).substr(0, 12), "frakt needs ");
+    EXPECT_EQ(emu.row_text(0).substr(0, 12), "hello needs ") << "the program's name";
     std::string all;
     for (int row = 0; row < 10; ++row) all += emu.row_text(row) + "\n";
     EXPECT_NE(all.find("80 ? 25"), std::string::npos) << all;  // × is not ASCII

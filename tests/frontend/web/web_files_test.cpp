@@ -11,7 +11,7 @@
 
 #include "frontend/web/web_files.h"
 #include "pc/host.h"
-#include "pc/pc.h"
+#include "frakt/pc/pc.h"
 
 namespace fs = std::filesystem;
 

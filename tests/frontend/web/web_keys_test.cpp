@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frontend/web/web_keys.h"
-#include "pc/keys.h"
+#include "pc/bios/keys.h"
 
 namespace {
 

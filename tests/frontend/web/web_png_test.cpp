@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "frontend/web/web_png.h"
-#include "pc/video.h"
+#include "pc/bios/video.h"
 
 namespace fs = std::filesystem;
 extern char** environ;

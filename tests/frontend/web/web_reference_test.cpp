@@ -15,7 +15,7 @@
 
 #include "frontend/vga_frame.h"
 #include "harness/harness.h"
-#include "support/lang.h"
+#include "frakt/support/lang.h"
 
 using frakt_test::Harness;
 

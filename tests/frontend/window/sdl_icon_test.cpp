@@ -1,7 +1,8 @@
-// The window's icon on a real X display: the window carries the picture the
-// build drew (the 48 pixel icon) as _NET_WM_ICON, which window managers and
-// task bars show, and the class "frakt" by which desktops find the desktop
-// entry and its icon.
+// The window's icon, title and class on a real X display, as the program
+// names them: the window carries the icon's picture (frakt's is the 48 pixel
+// one the build drew) as _NET_WM_ICON, which window managers and task bars
+// show, the program's title, and the program's name as its class, by which
+// desktops find the desktop entry and its icon.
 #include <gtest/gtest.h>
 
 #include <png.h>
@@ -55,11 +56,27 @@ std::vector<unsigned long> property(Display* d, Window w, const char* name, Atom
 
 }  // namespace
 
-TEST(SdlIcon, TheWindowCarriesTheDrawnIconAndTheClassOfTheDesktopEntry) {
+// What a program names, and what the window must carry.
+struct Identity {
+    const char* what;
+    std::string name, title, icon;
+    bool icon_shown;
+    const char* shown_title;
+};
+
+TEST(SdlIcon, TheWindowCarriesTheProgramsIconTitleAndClass) {
     unsigned width = 0, height = 0;
     const std::vector<unsigned long> icon = built_icon(width, height);
     ASSERT_FALSE(icon.empty()) << "the build draws the icon";
     ASSERT_EQ(width, 48u);
+    const Identity cases[] = {
+        {"frakt's: the icon by its name below the data folder", "frakt", "frakt", SDL_ICON_NAME, true, "frakt"},
+        {"another program's: an absolute icon path, a title of its own", "hello", "Hallo, Welt",
+         std::string(FRAKT_BINARY_DIR) + "/share/" + SDL_ICON_NAME, true, "Hallo, Welt"},
+        {"no icon, no title: the desktop's icon, the name as title", "plain", "", "", false, "plain"},
+        {"an icon file that is missing: the desktop's icon", "missing", "", "icons/none/missing.png", false,
+         "missing"},
+    };
     window_test::Xvfb x;
     if (!x.ok()) GTEST_SKIP() << "no Xvfb";
     const char* old = std::getenv("DISPLAY");
@@ -67,8 +84,13 @@ TEST(SdlIcon, TheWindowCarriesTheDrawnIconAndTheClassOfTheDesktopEntry) {
     setenv("DISPLAY", x.name.c_str(), 1);
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("WAYLAND_DISPLAY");
-    {
-        SdlWindow window(SdlWindowOptions{640, 480, nullptr, [](const HostInput*, std::size_t) {}});
+    for (const Identity& c : cases) {
+        SCOPED_TRACE(c.what);
+        SdlWindowOptions options{640, 480, nullptr, [](const HostInput*, std::size_t) {}};
+        options.name = c.name;
+        options.title = c.title;
+        options.icon = c.icon;
+        SdlWindow window(options);
         std::string error;
         ASSERT_TRUE(window.open(error)) << error;
         SDL_SysWMinfo wm;
@@ -80,18 +102,26 @@ TEST(SdlIcon, TheWindowCarriesTheDrawnIconAndTheClassOfTheDesktopEntry) {
         XSync(d, False);
 
         const std::vector<unsigned long> shown = property(d, w, "_NET_WM_ICON", XA_CARDINAL);
-        ASSERT_EQ(shown.size(), 2 + icon.size());
-        EXPECT_EQ(shown[0], width);
-        EXPECT_EQ(shown[1], height);
-        std::size_t differ = 0;
-        for (std::size_t i = 0; i < icon.size(); ++i) differ += (shown[2 + i] & 0xFFFFFFFFu) != icon[i];
-        EXPECT_EQ(differ, 0u) << "pixels differ from the drawn icon";
+        if (c.icon_shown) {
+            ASSERT_EQ(shown.size(), 2 + icon.size());
+            EXPECT_EQ(shown[0], width);
+            EXPECT_EQ(shown[1], height);
+            std::size_t differ = 0;
+            for (std::size_t i = 0; i < icon.size(); ++i) differ += (shown[2 + i] & 0xFFFFFFFFu) != icon[i];
+            EXPECT_EQ(differ, 0u) << "pixels differ from the drawn icon";
+        } else {
+            EXPECT_TRUE(shown.empty()) << "an icon nobody asked for";
+        }
+        char* title = nullptr;
+        ASSERT_NE(XFetchName(d, w, &title), 0);
+        EXPECT_STREQ(title, c.shown_title);
+        XFree(title);
 
         // The class names the desktop entry, not this test program; the
-        // variables that tell SDL so are not left for programs frakt starts.
+        // variables that tell SDL so are not left for programs the PC starts.
         XClassHint hint;
         ASSERT_NE(XGetClassHint(d, w, &hint), 0);
-        EXPECT_STREQ(hint.res_class, "frakt");
+        EXPECT_EQ(hint.res_class, c.name);
         EXPECT_EQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), nullptr);
         EXPECT_EQ(std::getenv("SDL_VIDEO_WAYLAND_WMCLASS"), nullptr);
         XFree(hint.res_name);

@@ -20,9 +20,9 @@
 #include "frontend/window/sdl_window.h"
 #include "frontend/window/xvfb.h"
 #include "harness/harness.h"
-#include "pc/keys.h"
-#include "pc/pc.h"
-#include "pc/video.h"
+#include "pc/bios/keys.h"
+#include "frakt/pc/pc.h"
+#include "pc/bios/video.h"
 
 using frakt_test::Harness;
 

@@ -20,8 +20,14 @@ const PAGE_TEXTS = `[document.title, document.body.innerText,
   ...statusSeen].join('\\n')`;
 
 async function run(ctx) {
-  const {browser, programDir} = ctx;
-  if (!programDir) throw new Error('no program page given (browser_test.js PROGRAM_SITE_DIR)');
+  for (const dir of ctx.programDirs) {
+    console.log(`     (the page in ${dir})`);
+    await runOne(ctx, dir);
+  }
+}
+
+async function runOne(ctx, programDir) {
+  const {browser} = ctx;
   const server = await serve(programDir, 0);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const page = await newPage(browser);
@@ -71,7 +77,7 @@ async function run(ctx) {
   }
 
   // Without its program the page says which file is missing, under the program's name.
-  const dir = path.join(ctx.tmp, 'no-hello.wasm');
+  const dir = path.join(ctx.tmp, `no-hello.wasm-${ctx.programDirs.indexOf(programDir)}`);
   fs.cpSync(programDir, dir, {recursive: true});
   fs.rmSync(path.join(dir, 'hello.wasm'));
   const broken = await serve(dir, 0);

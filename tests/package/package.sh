@@ -39,6 +39,9 @@ for d in "$deb" "$data_deb" "$dev_deb"; do
   check "lintian passed $d" grep -q "^package: lintian passed $d$" "$work/package.log"
   dpkg-deb -x "$d" "$root"
   name=$(dpkg-deb -f "$d" Package)
+  # No maintainer script and no debconf template: installing asks nothing and runs nothing.
+  members=$(dpkg-deb --ctrl-tarfile "$d" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' ')
+  check "$name's control files are control and md5sums alone: $members" test "$members" = "control md5sums "
   dpkg-deb -c "$d" | awk '$1 !~ /^d/ { print $6 }' | sed "s|\$| $name|" >>"$work/contents.txt"
   echo "size: $name $(dpkg-deb -f "$d" Installed-Size) kB installed"
 done

@@ -44,6 +44,7 @@ void ask_name() {
     if (shown) mou_show();
     const KeyCode done[] = {KEY_ENTER, KEY_ESC, 0};
     inp_line(name, box.col + 9, box.row + 2, 20, 20, 1, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ -", done);
+    scr_cursor_to(0, 25);  // the editor leaves the hardware cursor in the field: hide it below row 24
     if (pushed) win_pop(&box);
     win_release(&box);
 }

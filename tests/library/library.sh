@@ -13,7 +13,7 @@ fail=0
 check() {  # check WHAT COMMAND...: reports a failing command
   local what=$1
   shift
-  if ! "$@"; then echo "FAIL: $what"; fail=1; fi
+  if ! "$@"; then echo "FAIL: $what"; fail=1; return 1; fi
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -177,6 +177,31 @@ for viewer in "$work/viewer-cmake/viewer" "$work/viewer-pc/viewer"; do
   check "viewer --help is its usage: '$out'" grep -qx "Shows text files of the folder it starts in (drive C:)." <<<"$out"
 done
 check "viewer changed nothing in its drive C:" test "$files_before" = "$(ls -Al --time-style=+%s . && md5sum ./*)"
+
+# ---- the guide's code: its complete programs (```c++ blocks) build from the
+# package and run headless to their end; its quotes of hello (```cpp blocks
+# of the tutorial) are lines hello.cpp has.
+guide="$source_dir/docs/library.md"
+mkdir "$work/guide"
+awk -v dir="$work/guide" '/^```c\+\+$/ { n++; out = dir "/program" n ".cpp"; next }
+  /^```$/ { out = ""; next } out { print > out }' "$guide"
+check "the guide has a complete program" test -f "$work/guide/program1.cpp"
+for program in "$work"/guide/program*.cpp; do
+  [ -f "$program" ] || continue
+  if check "the guide's $(basename "$program") builds" "$cxx" -std=c++20 -Wall -Wextra -Werror "$program" \
+       -o "${program%.cpp}" $cflags $libs; then
+    run "${program%.cpp}" ""
+    check "the guide's $(basename "$program") runs to its end: status $rc, $err" test "$rc" -eq 0
+  fi
+done
+run "$work/guide/program1" ""
+screen "the guide's first program" "Hello, world!"
+awk '/^## Tutorial/ { t = 1 } /^## The programming model/ { t = 0 }
+  t && /^```cpp$/ { q = 1; next } /^```$/ { q = 0 } t && q && NF' "$guide" >"$work/guide/quotes.txt"
+check "the tutorial quotes hello" test -s "$work/guide/quotes.txt"
+while IFS= read -r line; do
+  check "the tutorial's quote is a line of hello.cpp: $line" grep -qxF -- "$line" "$source_dir/examples/hello/hello.cpp"
+done <"$work/guide/quotes.txt"
 
 # The PC's font is found beside the headers the program was built with: its
 # message names that place when the font is not there.

@@ -35,7 +35,7 @@ const char* const keys_help[] = {"", " In the view of a file:"_cp, "",
                                  " turns one window up or down.", nullptr};
 
 // ---- the text: the program's own memory, not the library's.
-constexpr std::size_t MAX_BYTES = 4 << 20;  // a viewer, not an editor: 4 MiB at most
+constexpr std::size_t MAX_BYTES = 4 << 20;  // read whole into memory: 4 MiB at most
 std::vector<std::string> lines;
 
 // True when the bytes are UTF-8 (plain ASCII is too). Files of the host are

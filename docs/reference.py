@@ -184,7 +184,9 @@ def names(code):
 
 
 def anchor(header):
-    return re.sub(r"[^a-z0-9-]", "", header.lower().replace("/", "").replace(".", "").replace(" ", "-"))
+    """The link target a Markdown renderer makes of the heading: lower case,
+    punctuation but '-' and '_' dropped."""
+    return re.sub(r"[^a-z0-9_-]", "", header.lower())
 
 
 def generate():
@@ -204,7 +206,7 @@ def generate():
         lead, rest = lead_comment(lines)
         code = body(rest, header)
         calls, types, others = names(code)
-        title = f"<{header}>"
+        title = f"`{header}`"
         sections.append(f"## {title}\n")
         block = lead + ([""] if lead and code else []) + code
         sections.append("```cpp\n" + "\n".join(block) + "\n```\n")

@@ -34,7 +34,7 @@ char name[21] = "world";  // the input line edits the caller's buffer in place
 // Window positions are (row, column) inside the frame; screen positions
 // are (column, row).
 void ask_name() {
-    Window box;
+    Window box;  // our record: win_define fills it, win_release frees its title
     win_define(&box, 20, 9, 40, 4, " Your name ");
     const int16_t pushed = win_push(&box);
     const int16_t shown = mou_hide();  // whoever draws hides the mouse first
@@ -42,8 +42,11 @@ void ask_name() {
     win_clear(&box);
     win_print(&box, 1, 2, "Name:");
     if (shown) mou_show();
-    const KeyCode done[] = {KEY_ENTER, KEY_ESC, 0};
+    const KeyCode done[] = {KEY_ENTER, KEY_ESC, 0};  // the keys that end the editing
+    // 20 characters in a field 20 cells wide at screen (column, row); 1: the
+    // first letter typed replaces the old name. Then the letters it accepts.
     inp_line(name, box.col + 9, box.row + 2, 20, 20, 1, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ -", done);
+    scr_cursor_to(0, 25);  // the editor leaves the hardware cursor in the field: hide it below row 24
     if (pushed) win_pop(&box);
     win_release(&box);
 }

@@ -13,7 +13,7 @@ fail=0
 check() {  # check WHAT COMMAND...: reports a failing command
   local what=$1
   shift
-  if ! "$@"; then echo "FAIL: $what"; fail=1; fi
+  if ! "$@"; then echo "FAIL: $what"; fail=1; return 1; fi
 }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -61,26 +61,29 @@ for way in "" "-DFRAKT_NO_USING_NAMESPACE" "-DFRAKT_NO_USING_NAMESPACE -DFRAKT_F
     $cflags $libs -lX11
 done
 
-# ---- hello, from the installed package alone
-if ! cmake -S "$source_dir/examples/hello" -B "$work/hello-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/hello.log" 2>&1 ||
-   ! cmake --build "$work/hello-cmake" >>"$work/hello.log" 2>&1; then
-  echo "FAIL: hello with find_package(FraktTui)"; cat "$work/hello.log"; fail=1
-fi
-mkdir -p "$work/hello-pc"
-check "hello with pkg-config" "$cxx" -std=c++20 -Wall -Wextra -Werror "$source_dir/examples/hello/hello.cpp" \
-  -o "$work/hello-pc/hello" $cflags $libs
+# ---- the examples, from the installed package alone: each with CMake
+# (find_package) and with pkg-config.
+for example in hello viewer; do
+  if ! cmake -S "$source_dir/examples/$example" -B "$work/$example-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+       -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >"$work/$example.log" 2>&1 ||
+     ! cmake --build "$work/$example-cmake" >>"$work/$example.log" 2>&1; then
+    echo "FAIL: $example with find_package(FraktTui)"; cat "$work/$example.log"; fail=1
+  fi
+  mkdir -p "$work/$example-pc"
+  check "$example with pkg-config" "$cxx" -std=c++20 -Wall -Wextra -Werror \
+    "$source_dir/examples/$example/$example.cpp" -o "$work/$example-pc/$example" $cflags $libs
+done
 check "hello is under 80 lines" test "$(wc -l <"$source_dir/examples/hello/hello.cpp")" -lt 80
 
 mkdir "$work/c"
 cd "$work/c" || exit 1
-# run HELLO SCRIPT [ARGS]: hello headless with the keys of SCRIPT, in the
-# scratch drive C:; sets out (its last screen), err and rc.
+# run PROGRAM SCRIPT [ARGS]: the program headless with the keys of SCRIPT, in
+# the current folder as drive C:; sets out (its last screen), err and rc.
 run() {
-  local hello=$1 script=$2
+  local program=$1 script=$2
   shift 2
   out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u FRAKT_LANG FRAKT_FRONTEND=headless FRAKT_SCRIPT="$script" \
-        timeout 30 "$hello" "$@" 2>"$work/err" </dev/null)
+        timeout 30 "$program" "$@" 2>"$work/err" </dev/null)
   rc=$? err=$(cat "$work/err")
 }
 # screen WHAT TEXT...: the last screen shows every text.
@@ -88,6 +91,12 @@ screen() {
   local what=$1 text
   shift
   for text in "$@"; do check "$what shows '$text' (status $rc, $err): $out" grep -qF -- "$text" <<<"$out"; done
+}
+# not_on_screen WHAT TEXT...: the last screen shows none of the texts.
+not_on_screen() {
+  local what=$1 text
+  shift
+  for text in "$@"; do check "$what does not show '$text': $out" test -z "$(grep -F -- "$text" <<<"$out")"; done
 }
 for hello in "$work/hello-cmake/hello" "$work/hello-pc/hello"; do
   [ -x "$hello" ] || continue
@@ -115,6 +124,84 @@ for hello in "$work/hello-cmake/hello" "$work/hello-pc/hello"; do
     test "$rc" -eq 2 -a "$out" = "hello: FRAKT_FRONTEND=sideways: unknown front end (use terminal, window or headless)"
 done
 check "hello wrote nothing into its drive C:" test -z "$(ls -A "$work/c")"
+
+# ---- viewer, in a drive C: of its own with the files it is to show
+mkdir "$work/v"
+cd "$work/v" || exit 1
+seq -f "line %g of the numbered file" 1 60 >numbers.txt
+for i in $(seq 1 30); do printf '%03d %s\n' "$i" "$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' 1 2 3 4 5)"; done >long.txt
+printf 'Gr\303\274\303\237e aus K\303\266ln\tTab\r\nzweite Zeile\r\n' >utf8.txt  # UTF-8, a tab, CR LF
+printf 'K\224ln\n' >dos.txt                                                   # code page 437: 94h is ö
+truncate -s $((4 * 1024 * 1024 + 1)) big.txt                                  # one byte too many
+files_before=$(ls -Al --time-style=+%s . && md5sum ./*)
+open="Alt+F o Tab n Enter"  # numbers.txt: n jumps to it in the list
+# Each case: what | the keys | the texts its last screen shows (!text: does not show).
+cases=(
+  "the file dialog|Alt+F o|Open a text file|numbers.txt|utf8.txt|dos.txt"
+  "the dialog cancelled|Alt+F o Esc|File   Help|!Open a text file"
+  "a file in the view|$open|─ numbers.txt ─|line 1 of the numbered|line 21 of the|lines 1-21 of 60|┤↓├|!line 22 of the|!┤↑├"
+  "Down|$open Down|lines 2-22 of 60|line 22 of the|┤↑├|!line 1 of the"
+  "Up at the top|$open Up|lines 1-21 of 60"
+  "PgDn|$open PgDn|lines 22-42 of 60|line 42 of the|!line 21 of the"
+  "PgDn past the end|$open PgDn PgDn PgDn|lines 40-60 of 60|line 60 of the|┤↑├|!┤↓├"
+  "End|$open End|lines 40-60 of 60|line 60 of the"
+  "PgUp|$open End PgUp|lines 19-39 of 60"
+  "Home|$open End Home|lines 1-21 of 60"
+  "Right where every line fits|$open Right|column 1"
+  "Right|Alt+F o Tab l Enter Right|column 2|│01 abcdefgh|!│001 "
+  "Right up to the longest line's end|Alt+F o Tab l Enter $(printf 'Right %.0s' {1..60})|column 57|uvwxyz│"
+  "Left at the first column|Alt+F o Tab l Enter Left|column 1|│001 abc"
+  "a UTF-8 file converted|Alt+F o Tab u Enter|Grüße aus Köln  Tab|zweite Zeile|!♪"
+  "a code page 437 file as it is|Alt+F o Tab d Enter|│Köln"
+  "a file that cannot be read|Alt+F o n o t h e r e . t x t Enter|C:\\nothere.txt|cannot be read.|< <─┘ = ENTER >"
+  "its box closed|Alt+F o n o t h e r e . t x t Enter Enter|File   Help|!cannot be read."
+  "a file too large|Alt+F o Tab b Enter|C:\\big.txt|is larger than 4 MiB.|!lines 1-"
+  "F1 in the view|$open F1|one line up or down|< ESC = Close >|lines 1-21 of 60"
+  "the keys' help closed|$open F1 Esc|lines 1-21 of 60|!one line up or down"
+  "Esc back to the menu|$open Esc|File   Help|!numbers.txt|!lines 1-21"
+  "Help > Keys|Alt+H k|the first or the last line"
+)
+for viewer in "$work/viewer-cmake/viewer" "$work/viewer-pc/viewer"; do
+  [ -x "$viewer" ] || continue
+  for case in "${cases[@]}"; do
+    IFS='|' read -r -a field <<<"$case"
+    run "$viewer" "${field[1]}"
+    for text in "${field[@]:2}"; do
+      if [ "${text:0:1}" = "!" ]; then not_on_screen "viewer, ${field[0]}," "${text:1}"
+      else screen "viewer, ${field[0]}," "$text"; fi
+    done
+  done
+  run "$viewer" "$open Esc Alt+F x"
+  check "Exit ends viewer with 0, not $rc ($err)" test "$rc" -eq 0
+  run "$viewer" "" --help
+  check "viewer --help is its usage: '$out'" grep -qx "Shows text files of the folder it starts in (drive C:)." <<<"$out"
+done
+check "viewer changed nothing in its drive C:" test "$files_before" = "$(ls -Al --time-style=+%s . && md5sum ./*)"
+
+# ---- the guide's code: its complete programs (```c++ blocks) build from the
+# package and run headless to their end; its quotes of hello (```cpp blocks
+# of the tutorial) are lines hello.cpp has.
+guide="$source_dir/docs/library.md"
+mkdir "$work/guide"
+awk -v dir="$work/guide" '/^```c\+\+$/ { n++; out = dir "/program" n ".cpp"; next }
+  /^```$/ { out = ""; next } out { print > out }' "$guide"
+check "the guide has a complete program" test -f "$work/guide/program1.cpp"
+for program in "$work"/guide/program*.cpp; do
+  [ -f "$program" ] || continue
+  if check "the guide's $(basename "$program") builds" "$cxx" -std=c++20 -Wall -Wextra -Werror "$program" \
+       -o "${program%.cpp}" $cflags $libs; then
+    run "${program%.cpp}" ""
+    check "the guide's $(basename "$program") runs to its end: status $rc, $err" test "$rc" -eq 0
+  fi
+done
+run "$work/guide/program1" ""
+screen "the guide's first program" "Hello, world!"
+awk '/^## Tutorial/ { t = 1 } /^## The programming model/ { t = 0 }
+  t && /^```cpp$/ { q = 1; next } /^```$/ { q = 0 } t && q && NF' "$guide" >"$work/guide/quotes.txt"
+check "the tutorial quotes hello" test -s "$work/guide/quotes.txt"
+while IFS= read -r line; do
+  check "the tutorial's quote is a line of hello.cpp: $line" grep -qxF -- "$line" "$source_dir/examples/hello/hello.cpp"
+done <"$work/guide/quotes.txt"
 
 # The PC's font is found beside the headers the program was built with: its
 # message names that place when the font is not there.

@@ -177,7 +177,9 @@ for f in cmake/FraktTui/FraktTuiConfig.cmake cmake/FraktTui/FraktTuiConfigVersio
   check "$f in libfrakt-tui-dev" grep -q "^usr/lib/\(.*/\)\?$f$" <<<"$dev_files"
 done
 doc="$root/usr/share/doc/libfrakt-tui-dev"
-check "the guide is in libfrakt-tui-dev" cmp -s "$source_dir/docs/library.md" <(zcat "$doc/library.md.gz")
+for guide in library reference; do
+  check "docs/$guide.md is in libfrakt-tui-dev" cmp -s "$source_dir/docs/$guide.md" <(zcat "$doc/$guide.md.gz")
+done
 for f in $(cd "$source_dir/examples" && find . -type f -name '*.cpp' -o -type f -name CMakeLists.txt); do
   check "the example $f is in libfrakt-tui-dev" cmp -s "$source_dir/examples/$f" "$doc/examples/$f"
 done

@@ -27,7 +27,9 @@
 
 namespace frakt {
 
+// Fills set with the quit signals (and nothing else).
 void end_signals_quit(sigset_t& set);
+// Fills set with the crash signals (and nothing else).
 void end_signals_crash(sigset_t& set);
 
 }  // namespace frakt

@@ -31,6 +31,8 @@ struct Regs {
     void* ds = nullptr;
     void* es = nullptr;
 
+    // The 8-bit halves: ah() is the high byte of AX, al() the low one, and
+    // set_ah/set_al change one half and keep the other (likewise BX, CX, DX).
     uint8_t ah() const { return static_cast<uint8_t>(ax >> 8); }
     uint8_t al() const { return static_cast<uint8_t>(ax); }
     uint8_t bh() const { return static_cast<uint8_t>(bx >> 8); }

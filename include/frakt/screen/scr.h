@@ -82,6 +82,7 @@ inline uint8_t scr_pick(const uint16_t (&table)[2][N], std::size_t k) {
 // again at any time.
 int16_t scr_init();
 
+// One cell: character ch and attribute attr (the low byte of each).
 void scr_put_cell(int col, int row, int ch, int attr);
 // Up to the terminator, at most 255 characters, each with attr.
 void scr_put_text(int col, int row, const char* text, int attr);
@@ -89,6 +90,8 @@ void scr_put_attr(int col, int row, int attr);          // keeps the character
 // Up to the terminator, at most 255 characters; keeps each cell's attribute.
 void scr_put_chars(int col, int row, const char* text);
 
+// What a cell holds: its character and attribute, the character alone, the
+// attribute alone.
 void scr_get_cell(int col, int row, uint8_t* ch_out, uint8_t* attr_out);
 void scr_get_char(int col, int row, uint8_t* ch_out);
 void scr_get_attr(int col, int row, uint8_t* attr_out);

@@ -3,9 +3,10 @@
 // with a keyboard and mouse and on a phone-sized touch screen. The page's
 // unscaled frames are compared pixel for pixel with the window renderer's
 // frames of the same screens (written by the native test WebReference.* into
-// FRAMES_DIR); PNG downloads with frakt-png's files.
+// FRAMES_DIR); PNG downloads with frakt-png's files. Each PROGRAM_SITE_DIR is
+// a page of another program of the library, the hello example's.
 //
-//   node tests/web/browser_test.js SITE_DIR FRAMES_DIR FRAKT_PNG PAGE_SRC_DIR
+//   node tests/web/browser_test.js SITE_DIR FRAMES_DIR FRAKT_PNG PAGE_SRC_DIR PROGRAM_SITE_DIR...
 //
 // The parts run in this order on one browser, and later ones use what
 // earlier ones left on drive C: (the pictures saved and uploaded):
@@ -20,6 +21,8 @@
 //   start.js     the loading line and the pages that cannot start
 //   offline.js   an offline start, a new build never served stale
 //   insecure.js  plain http from another machine
+//   program.js   the hello example on the page any program of the library gets,
+//                built in this tree and as a project of its own
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -28,16 +31,16 @@ const {Browser} = require('./cdp');
 const {serve} = require('./serve');
 const lib = require('./lib');
 
-const [siteDir, framesDir, fraktPng, srcDir] = process.argv.slice(2);
-if (!siteDir || !framesDir || !fraktPng || !srcDir) {
-  console.error('usage: browser_test.js SITE_DIR FRAMES_DIR FRAKT_PNG PAGE_SRC_DIR');
+const [siteDir, framesDir, fraktPng, srcDir, ...programDirs] = process.argv.slice(2);
+if (!siteDir || !framesDir || !fraktPng || !srcDir || !programDirs.length) {
+  console.error('usage: browser_test.js SITE_DIR FRAMES_DIR FRAKT_PNG PAGE_SRC_DIR PROGRAM_SITE_DIR...');
   process.exit(2);
 }
 lib.useFrames(framesDir);
 
 // FRAKT_WEB_PARTS=keyboard,phone runs only those (each needs the ones before
 // it that left something on C:).
-const PARTS = (process.env.FRAKT_WEB_PARTS || 'keyboard,files,focus,phone,layout,language,start,offline,insecure')
+const PARTS = (process.env.FRAKT_WEB_PARTS || 'keyboard,files,focus,phone,layout,language,start,offline,insecure,program')
   .split(',');
 
 async function main() {
@@ -50,7 +53,7 @@ async function main() {
   server.fetched.length = 0;
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'frakt-web-'));
   const browser = new Browser();
-  const ctx = {browser, server, url, siteDir, srcDir, fraktPng, tmp};
+  const ctx = {browser, server, url, siteDir, srcDir, fraktPng, tmp, programDirs};
   try {
     for (const part of PARTS) {
       console.log(`---- ${part}`);

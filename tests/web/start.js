@@ -71,4 +71,4 @@ async function run(ctx) {
   await sleep(0);
 }
 
-module.exports = {run};
+module.exports = {run, cannotStart, WATCH_STATUS};

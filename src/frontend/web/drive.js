@@ -155,7 +155,7 @@
       return new Promise(function () {});  // held while the page lives
     }).catch(function () {
       if (started) return;
-      memoryOnly('frakt is open in another tab, which keeps drive C:; here C: lives in memory only.');
+      memoryOnly(page.name + ' is open in another tab, which keeps drive C:; here C: lives in memory only.');
       start();
     });
   }

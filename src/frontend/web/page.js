@@ -1,11 +1,16 @@
-// The page around frakt's screen: loading the program (with a line saying
-// how far it is, and one clear sentence when it cannot start), the keys and
-// the mouse on the canvas, the keyboard's focus, full screen, the panels and
-// the language switch. drive.js keeps drive C:, files.js lists it, touch.js
-// gives touch screens the PC's keys; web_library.js is the front end's half.
+// The page around a program's screen, frakt's or another program's of the
+// library: loading the program (with a line saying how far it is, and one
+// clear sentence when it cannot start), the keys and the mouse on the canvas,
+// the keyboard's focus and full screen. drive.js keeps drive C:, touch.js
+// gives touch screens the PC's keys, web_library.js is the front end's half;
+// frakt's own page adds its panels and language switch (extras.js, files.js).
 (function () {
   'use strict';
+  // The program: its name for the page's lines, its files, and what frakt's
+  // page says beyond that (where the page is built and served).
   var build = window.fraktBuild;
+  var name = build.name;
+  var fileOf = function (address) { return address.split('?')[0]; };
   var canvas = document.getElementById('screen');
   var statusLine = document.getElementById('status');
   var stage = document.getElementById('stage');
@@ -23,10 +28,10 @@
     firstFrameMs: -1,    // since the page started loading
     keyAt: -1,           // when the last key went down
     keyShownMs: -1,      // how long after it the next frame came
-    lang: 'de',
+    name: name,
     preRun: [],          // run before the program's main (drive C: is mounted)
+    onStart: [],         // run when the program's runtime is ready, before main
     onFirstFrame: [],
-    onPanel: [],         // called with the panel's id when one opens
     typing: null         // the field the phone's keyboard types into, while it has the keyboard
   };
   window.frakt = page;
@@ -56,10 +61,10 @@
     page.say(line);
     if (page.renderFiles) page.renderFiles();
   };
+  // What the PC tells the person: 0, that a command shell cannot start here.
+  page.noShellLine = 'The browser has no command shell: it starts no program here, and ' + name + ' goes on.';
   page.notice = function (what) {
-    if (what === 0) {
-      page.say('The browser has no command shell: "DOS-Kommandoebene" starts nothing here, and frakt goes on.');
-    }
+    if (what === 0) page.say(page.noShellLine);
   };
 
   // Calls into the program go straight to its exports: emscripten's ccall
@@ -148,7 +153,7 @@
   canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
 
   // ---------------------------------------------------------- the keyboard's focus
-  // Keys reach frakt while the canvas (or the field the phone's keyboard
+  // Keys reach the program while the canvas (or the field the phone's keyboard
   // types into) has the focus. Every page control gives it back when it is
   // done; when it is elsewhere all the same, a line over the screen says so.
   var noKeys = document.getElementById('nokeys');
@@ -201,28 +206,9 @@
     page.backToScreen();
   });
 
-  // ---------------------------------------------------------- panels
-  var panels = ['files', 'help'];
-  page.panel = function (id, open) {
-    panels.forEach(function (p) {
-      var show = p === id && open;
-      document.getElementById(p).hidden = !show;
-      document.getElementById(p + '-button').setAttribute('aria-expanded', String(show));
-    });
-    if (open) page.onPanel.forEach(function (fn) { fn(id); });
-  };
-  panels.forEach(function (p) {
-    document.getElementById(p + '-button').addEventListener('click', function () {
-      page.panel(p, document.getElementById(p).hidden);
-    });
-  });
-  Array.prototype.forEach.call(document.querySelectorAll('[data-close]'), function (b) {
-    b.addEventListener('click', function () { page.panel(b.getAttribute('data-close'), false); });
-  });
-
   // ---------------------------------------------------------- full screen
-  // In full screen Esc would leave it instead of reaching frakt: where the
-  // browser can lock keys, Esc and the F-keys frakt uses go to the page,
+  // In full screen Esc would leave it instead of reaching the program: where
+  // the browser can lock keys, Esc and the F-keys menus use go to the page,
   // and holding Esc leaves full screen; elsewhere a line says how to leave.
   var fsButton = document.getElementById('fullscreen');
   var fsExit = document.getElementById('fsexit');
@@ -254,13 +240,13 @@
     fsExit.hidden = false;
     var unlocked = function () {
       page.keysLocked = false;
-      hint('Full screen: Esc leaves it in this browser and does not reach frakt (F10 and the mouse do); ' +
+      hint('Full screen: Esc leaves it in this browser and does not reach ' + name + ' (F10 and the mouse do); ' +
            '\u2715 in the corner leaves it too.');
     };
     if (navigator.keyboard && navigator.keyboard.lock) {
       navigator.keyboard.lock(LOCKED_KEYS).then(function () {
         page.keysLocked = true;
-        hint('Full screen: Esc goes to frakt. Hold Esc, or click \u2715 in the corner, to leave full screen.');
+        hint('Full screen: Esc goes to ' + name + '. Hold Esc, or click \u2715 in the corner, to leave full screen.');
       }, unlocked);
     } else {
       unlocked();
@@ -281,71 +267,33 @@
     if (done && done.catch) done.catch(function () { page.say('The browser refused full screen.'); });
   });
 
-  // ---------------------------------------------------------- language
-  // frakt's own language (FRAKT_LANG), German unless chosen here; the
-  // browser remembers the choice, and switching starts frakt again with C:
-  // as it is.
-  var LANG_KEY = 'frakt-lang';
-  var langSelect = document.getElementById('lang');
-  try { page.lang = localStorage.getItem(LANG_KEY) === 'en' ? 'en' : 'de'; } catch (e) { page.lang = 'de'; }
-  langSelect.value = page.lang;
-  page.preRun.push(function () { Module.ENV.FRAKT_LANG = page.lang; });
-  langSelect.addEventListener('change', function () {
-    var lang = langSelect.value === 'en' ? 'en' : 'de';
-    page.backToScreen();
-    if (lang === page.lang) return;
-    try { localStorage.setItem(LANG_KEY, lang); } catch (e) { /* kept for this start only */ }
-    if (page.memoryOnly && page.driveHasFiles && page.driveHasFiles()) {
-      page.say('frakt starts in ' + (lang === 'en' ? 'English' : 'German') + ' next time: C: lives only in ' +
-               'this page\'s memory, and starting again now would lose it.');
-      return;
-    }
-    page.say('Starting frakt again in ' + (lang === 'en' ? 'English' : 'German') + '\u2026');
-    page.running = false;
-    (page.flush ? page.flush() : Promise.resolve()).then(function () { location.reload(); });
-  });
-  langSelect.addEventListener('blur', page.showKeys);
-
-  // ---------------------------------------------------------- what is missing here
-  // Offline use, installing, keeping C: for good and the key lock need a
-  // secure context: https, or the page on this machine (localhost).
-  page.insecure = !window.isSecureContext && location.protocol === 'http:';
-  page.secureNote = 'This page comes over plain http from another machine, so the browser does not let it ' +
-    'work offline, be installed, keep C: for good or lock Esc in full screen: serve it over https (or open ' +
-    'it on that machine as localhost) for those.';
-  if (page.insecure) document.getElementById('helpnotes').textContent = page.secureNote;
-  page.onFirstFrame.push(function () {
-    if (page.insecure && !statusLine.textContent) page.say(page.secureNote);
-    if ('serviceWorker' in navigator && window.isSecureContext) {
-      navigator.serviceWorker.register('sw.js').catch(function (e) { console.warn('frakt: no service worker:', e); });
-    }
-  });
-
   // ---------------------------------------------------------- starting
   function kilobytes(n) { return Math.round(n / 1024) + ' kB'; }
   function startError(line) { var e = new Error(line); e.line = line; return e; }
+  var wasmFile = fileOf(build.wasm), jsFile = fileOf(build.js);
+  var cannot = name + ' cannot start: ';
   // The page fetches the program itself, so that it can say how far it is
   // and what went wrong; compiling goes on while the bytes arrive.
   function fetchWasm() {
     return fetch(build.wasm).then(function (response) {
       if (response.status === 404) {
-        throw startError('frakt cannot start: frakt.wasm is missing on the server (404), so the page\'s folder is ' +
-                         'incomplete; build it again with scripts/web.');
+        throw startError(cannot + wasmFile + ' is missing on the server (404), so the page\'s folder is ' +
+                         'incomplete; build it again' + (build.builder ? ' with ' + build.builder : '') + '.');
       }
-      if (!response.ok) throw startError('frakt cannot start: the server answered ' + response.status + ' for frakt.wasm.');
+      if (!response.ok) throw startError(cannot + 'the server answered ' + response.status + ' for ' + wasmFile + '.');
       var total = build.wasmBytes, got = 0;
       var body = response.body;
       if (body && typeof TransformStream !== 'undefined') {
         body = body.pipeThrough(new TransformStream({transform: function (chunk, control) {
           got += chunk.byteLength;
-          loading('Loading frakt: ' + kilobytes(got) + ' of ' + kilobytes(total));
+          loading('Loading ' + name + ': ' + kilobytes(got) + ' of ' + kilobytes(total));
           control.enqueue(chunk);
         }}));
       }
       // The type is the page's own, so that any static server will do.
       return new Response(body, {headers: {'Content-Type': 'application/wasm'}});
     }, function () {
-      throw startError('frakt cannot start: frakt.wasm could not be fetched (the server did not answer).');
+      throw startError(cannot + wasmFile + ' could not be fetched (the server did not answer).');
     });
   }
   function instantiate(imports, done) {
@@ -353,11 +301,11 @@
       if (WebAssembly.instantiateStreaming) return WebAssembly.instantiateStreaming(response, imports);
       return response.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
     }).then(function (result) {
-      loading('Starting frakt: reading drive C:\u2026');
+      loading('Starting ' + name + ': reading drive C:\u2026');
       done(result.instance, result.module);
     }, function (e) {
-      console.error('frakt:', e);
-      cannotStart(e.line || 'frakt cannot start: frakt.wasm is damaged or not a program this browser can run.');
+      console.error(name + ':', e);
+      cannotStart(e.line || cannot + wasmFile + ' is damaged or not a program this browser can run.');
     });
     return {};
   }
@@ -365,12 +313,12 @@
   // The checks and the program's download come first; the program starts
   // once the page's other scripts have run.
   if (location.protocol === 'file:') {
-    cannotStart('frakt cannot start from a file: its page must come from a web server, such as ' +
-                'scripts/web --serve, which serves build/web and prints the address to open.');
+    cannotStart(name + ' cannot start from a file: its page must come from a web server' +
+                (build.server ? ', such as ' + build.server : ' (any static one will do)') + '.');
   } else if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    cannotStart('frakt cannot start: this browser has no WebAssembly, or it is turned off.');
+    cannotStart(cannot + 'this browser has no WebAssembly, or it is turned off.');
   } else {
-    loading('Loading frakt\u2026');
+    loading('Loading ' + name + '\u2026');
     page.wasm = fetchWasm();
     page.wasm.catch(function () { /* said when the program asks for it */ });
   }
@@ -382,7 +330,7 @@
       instantiateWasm: instantiate,
       preRun: page.preRun,
       onRuntimeInitialized: function () {
-        document.getElementById('version').textContent = Module.UTF8ToString(call('frakt_web_version'));
+        page.onStart.forEach(function (fn) { fn(); });
         page.started = true;
         page.running = true;
         page.backToScreen();
@@ -390,15 +338,15 @@
       print: function (text) { console.log(text); },
       printErr: function (text) { console.warn(text); },
       onAbort: function (what) {
-        console.error('frakt:', what);
-        if (page.started) page.ended('frakt stopped on an internal error; reload the page to start it again.');
-        else cannotStart('frakt cannot start: an internal error (the browser\'s console has the details).');
+        console.error(name + ':', what);
+        if (page.started) page.ended(name + ' stopped on an internal error; reload the page to start it again.');
+        else cannotStart(cannot + 'an internal error (the browser\'s console has the details).');
       }
     };
     var script = document.createElement('script');
     script.src = build.js;
     script.onerror = function () {
-      cannotStart('frakt cannot start: frakt.js is missing on the server or could not be loaded.');
+      cannotStart(cannot + jsFile + ' is missing on the server or could not be loaded.');
     };
     document.body.appendChild(script);
   };

@@ -1,41 +1,53 @@
-// An X server of its own for the window's tests: Xvfb on a free display
-// number, stopped when the record goes.
+// An X server of its own for the window's tests: Xvfb on a display number it
+// picks itself, stopped when the record goes.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
-#include <thread>
 
 namespace window_test {
 
 struct Xvfb {
     pid_t pid = -1;
     std::string name;
+    // Xvfb takes a display nobody holds and writes its number to the pipe once
+    // it accepts clients (-displayfd): a number chosen here by looking at the
+    // lock files could be taken by another server between the look and the
+    // start, and the test would then use that server and lose it with its owner.
     Xvfb() {
-        for (int n = 90; n < 140 && pid < 0; ++n) {
-            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock") || std::filesystem::exists(sock))
-                continue;
-            name = ":" + std::to_string(n);
-            pid = ::fork();
-            if (pid == 0) {
-                const int null = ::open("/dev/null", O_RDWR);
-                ::dup2(null, 1);
-                ::dup2(null, 2);
-                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                         static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!std::filesystem::exists(sock)) stop();
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_RDWR);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::dup2(fds[1], 3);  // dup2 clears close-on-exec
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     static_cast<char*>(nullptr));
+            _exit(127);
         }
+        ::close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        while (pid > 0 && number.find('\n') == std::string::npos && ::poll(&p, 1, 10000) > 0) {
+            char buf[16];
+            const ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        if (number.empty() || number.find('\n') == std::string::npos) {
+            stop();
+            return;
+        }
+        number.erase(number.find('\n'));
+        name = ":" + number;
     }
     ~Xvfb() { stop(); }
     void stop() {

@@ -240,6 +240,9 @@ enum class DosWant : uint8_t {
 // or missing directory, 2 for a bad name, 0Fh for an invalid drive, 53h for
 // a failed critical error).
 uint16_t dos_resolve(const char* path, DosWant want, bool write, DosArea area, DosPath& out);
+// Opens the folders of two resolved paths (O_PATH), for a call that moves a
+// name from one to the other. 0, or the errno of the first that failed.
+int dos_open_folders(const DosPath& from, const DosPath& to, DosFd& from_dir, DosFd& to_dir);
 // Looks up one DOS name in a host directory below root: its host name and
 // kind. An errno for the directory itself; 0 otherwise (out.kind Missing when
 // there is no such name).

@@ -388,13 +388,8 @@ void dos_rename(Regs& r) {
             whole.push_back(src.name);
             if (src.dos != dst.dos || starts_with(dos_drive(src.drive).cwd, whole)) return dos_fail(r, DOS_EACCES);
         }
-        DosFd old_dir(dos_open_beneath(src.root, src.rel, O_PATH | O_DIRECTORY));
-        int err = !old_dir ? errno : 0;
-        DosFd new_dir;
-        if (!err) {
-            new_dir.reset(dos_open_beneath(dst.root, dst.rel, O_PATH | O_DIRECTORY));
-            if (!new_dir) err = errno;
-        }
+        DosFd old_dir, new_dir;
+        int err = dos_open_folders(src, dst, old_dir, new_dir);
         if (!err) {
             std::string host = dos_host_name_for(dst.name);
             DosFolderChange from = dos_folder_before(old_dir.get()), into = dos_folder_before(new_dir.get());

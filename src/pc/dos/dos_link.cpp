@@ -215,13 +215,8 @@ uint16_t dos_rename_file(const char* from, const char* to) {
         if (uint16_t e = dos_resolve(to, DosWant::File, true, DosArea::Directory, dst)) return e;
         if (dos_is_device(dst.name)) return DOS_EACCES;
         if (dst.stat.kind != DosKind::Missing) return DOS_EACCES;  // never replace
-        DosFd old_dir(dos_open_beneath(src.root, src.rel, O_PATH | O_DIRECTORY));
-        int err = !old_dir ? errno : 0;
-        DosFd new_dir;
-        if (!err) {
-            new_dir.reset(dos_open_beneath(dst.root, dst.rel, O_PATH | O_DIRECTORY));
-            if (!new_dir) err = errno;
-        }
+        DosFd old_dir, new_dir;
+        int err = dos_open_folders(src, dst, old_dir, new_dir);
         if (!err) err = move_file(old_dir.get(), src.host_name, new_dir.get(), dos_host_name_for(dst.name));
         if (!err) return DOS_OK;
         if (err == ENOENT) return DOS_ENOENT;

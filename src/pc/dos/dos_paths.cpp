@@ -214,4 +214,11 @@ int dos_path_drive(const char* path) {
     return e == DOS_EDRIVE || !path ? -1 : p.drive;
 }
 
+int dos_open_folders(const DosPath& from, const DosPath& to, DosFd& from_dir, DosFd& to_dir) {
+    from_dir.reset(dos_open_beneath(from.root, from.rel, O_PATH | O_DIRECTORY));
+    if (!from_dir) return errno;
+    to_dir.reset(dos_open_beneath(to.root, to.rel, O_PATH | O_DIRECTORY));
+    return to_dir ? 0 : errno;
+}
+
 }  // namespace frakt

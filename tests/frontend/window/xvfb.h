@@ -28,8 +28,11 @@ struct Xvfb {
             ::dup2(null, 1);
             ::dup2(null, 2);
             ::dup2(fds[1], 3);  // dup2 clears close-on-exec
-            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     static_cast<char*>(nullptr));
+            // -noreset: an X server resets when its last client goes, and
+            // refuses connections meanwhile; a test opens one window after
+            // another.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         ::close(fds[1]);

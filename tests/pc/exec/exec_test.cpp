@@ -461,7 +461,10 @@ FRAKT_SCENARIO(Shell, LeavingTheShellEndsTheJobsStartedInIt) {
     EXPECT_EQ(process_state(shell), 'Z') << "the shell's pid was given up before the kill";
     for (std::size_t i = 0; i + 1 < jobs.size(); ++i)
         EXPECT_TRUE(h.wait_until([&] { return !frakt_test::process_alive(pids[i]); }, 5000)) << jobs[i].what;
-    EXPECT_EQ(process_state(shell), 0) << "the shell is reaped once its jobs are gone";
+    // The kill and then the reap are the PC's next step after the jobs' second:
+    // a job can be seen gone a moment before its shell is reaped.
+    EXPECT_TRUE(h.wait_until([&] { return process_state(shell) == 0; }, 2000))
+        << "the shell is reaped once its jobs are gone";
     EXPECT_TRUE(frakt_test::process_alive(pids.back())) << jobs.back().what;
     EXPECT_FALSE(h.done());
     for (pid_t pid : pids) frakt_test::shell_job_cleanup(pid);

@@ -34,6 +34,17 @@ def braces(line):
     return code.count("{") - code.count("}")
 
 
+def block_end(lines, i, depth, where):
+    """The line that closes the block opened on line i (depth braces open)."""
+    start = i
+    while depth > 0:
+        i += 1
+        if i >= len(lines):
+            fail(f"{where}: unbalanced braces from line {start + 1}")
+        depth += braces(lines[i])
+    return i
+
+
 def lead_comment(lines):
     """The header's comment before its first line of code."""
     text = []
@@ -73,11 +84,7 @@ def body(lines, where):
             # A nested namespace or a function body: its opening line, then
             # '…' up to the matching brace. One-line bodies stay.
             start = i
-            while depth > 0:
-                i += 1
-                if i >= len(lines):
-                    fail(f"{where}: unbalanced braces from line {start + 1}")
-                depth += braces(lines[i])
+            i = block_end(lines, i, depth, where)
             closing = lines[i].strip()
             head = line.rstrip()[:-1].rstrip() if line.rstrip().endswith("{") else line.rstrip()
             if detail:
@@ -93,11 +100,7 @@ def body(lines, where):
         if depth > 0 and re.search(r"=\s*\{$", stripped):
             # An initialised table: short ones stay, long ones are left out.
             start = i
-            while depth > 0:
-                i += 1
-                if i >= len(lines):
-                    fail(f"{where}: unbalanced braces from line {start + 1}")
-                depth += braces(lines[i])
+            i = block_end(lines, i, depth, where)
             if i - start > LONG_TABLE:
                 out.append(line.rstrip() + " … };")
             else:
